@@ -1,10 +1,11 @@
-# Cross build for 32-bit Windows with Debian's mingw-w64 (i686). Test programs run under Wine
+# Cross build for 32-bit Windows with Debian's mingw-w64 (i686), POSIX thread model (the
+# standard library's threads and mutexes, which GoogleTest needs). Test programs run under Wine
 # through tools/wine-run, in the prefix that NYDRA_WINEPREFIX names.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++)
+set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
