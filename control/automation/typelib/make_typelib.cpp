@@ -140,7 +140,7 @@ struct Referenced {
     ComPtr<ITypeInfo> calibres;  // Vcalibre
 };
 
-HRESULT AddRef(ICreateTypeInfo* info, ITypeInfo* referenced, HREFTYPE* handle) {
+HRESULT Reference(ICreateTypeInfo* info, ITypeInfo* referenced, HREFTYPE* handle) {
     return info->AddRefTypeInfo(referenced, handle);
 }
 
@@ -154,22 +154,22 @@ HRESULT Describe(ICreateTypeInfo* info, const Referenced& refs, Type type, TYPED
     case Type::Float32: out->vt = VT_R4; return S_OK;
     case Type::Text: out->vt = VT_BSTR; return S_OK;
     case Type::Variant: out->vt = VT_VARIANT; return S_OK;
-    case Type::Color: out->vt = VT_USERDEFINED; return AddRef(info, refs.color.Get(), &out->hreftype);
-    case Type::Voie: out->vt = VT_USERDEFINED; return AddRef(info, refs.voies.Get(), &out->hreftype);
-    case Type::Calibre: out->vt = VT_USERDEFINED; return AddRef(info, refs.calibres.Get(), &out->hreftype);
+    case Type::Color: out->vt = VT_USERDEFINED; return Reference(info, refs.color.Get(), &out->hreftype);
+    case Type::Voie: out->vt = VT_USERDEFINED; return Reference(info, refs.voies.Get(), &out->hreftype);
+    case Type::Calibre: out->vt = VT_USERDEFINED; return Reference(info, refs.calibres.Get(), &out->hreftype);
     }
     return E_INVALIDARG;
 }
 
-struct ParamSpec {
-    const wchar_t* name;  // nullptr: the unnamed value of a let entry
+struct ParamEntry {
+    const wchar_t* name;  // nullptr: unnamed, as the value of a let entry and a result are
     Type type;
     bool pointer;
     USHORT flags;
 };
 
 HRESULT AddFunction(ICreateTypeInfo* info, const Referenced& refs, UINT index, MEMBERID id, FUNCKIND kind,
-                    INVOKEKIND invoke, const wchar_t* name, const std::vector<ParamSpec>& params,
+                    INVOKEKIND invoke, const wchar_t* name, const std::vector<ParamEntry>& params,
                     const wchar_t* help) {
     // Two descriptions per parameter: the pointer and what it points to. Sized once, so that the
     // pointers between them stay valid.
@@ -177,7 +177,7 @@ HRESULT AddFunction(ICreateTypeInfo* info, const Referenced& refs, UINT index, M
     std::vector<ELEMDESC> elems(params.size());
     std::vector<LPOLESTR> names{const_cast<LPOLESTR>(name)};
     for (size_t i = 0; i < params.size(); ++i) {
-        const ParamSpec& p = params[i];
+        const ParamEntry& p = params[i];
         ELEMDESC& elem = elems[i];
         elem = ELEMDESC{};
         if (p.pointer) {
@@ -209,8 +209,8 @@ constexpr USHORT kIn = PARAMFLAG_FIN;
 constexpr USHORT kInOut = PARAMFLAG_FIN | PARAMFLAG_FOUT;
 constexpr USHORT kRetval = PARAMFLAG_FOUT | PARAMFLAG_FRETVAL;
 
-std::vector<ParamSpec> ParamsOf(const Method& m) {
-    std::vector<ParamSpec> params;
+std::vector<ParamEntry> ParamsOf(const Method& m) {
+    std::vector<ParamEntry> params;
     for (int i = 0; i < m.paramCount; ++i) {
         const Param& p = m.params[i];
         params.push_back({p.name, p.type, p.byRef, p.byRef ? kInOut : kIn});
@@ -222,13 +222,13 @@ HRESULT WriteInterface(ICreateTypeInfo* info, const Referenced& refs) {
     RETURN_IF_FAILED(info->SetGuid(IID__nydra));
     RETURN_IF_FAILED(info->SetVersion(1, 0));
     HREFTYPE dispatch = 0;
-    RETURN_IF_FAILED(AddRef(info, refs.dispatch.Get(), &dispatch));
+    RETURN_IF_FAILED(Reference(info, refs.dispatch.Get(), &dispatch));
     RETURN_IF_FAILED(info->AddImplType(0, dispatch));
     RETURN_IF_FAILED(info->SetTypeFlags(TYPEFLAG_FHIDDEN | TYPEFLAG_FDUAL | TYPEFLAG_FNONEXTENSIBLE |
                                         TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FDISPATCHABLE));
     UINT index = 0;
     for (const Method& m : kMethods) {
-        std::vector<ParamSpec> params = ParamsOf(m);
+        std::vector<ParamEntry> params = ParamsOf(m);
         if (m.result != Type::None) params.push_back({nullptr, m.result, true, kRetval});
         RETURN_IF_FAILED(AddFunction(info, refs, index++, m.id, FUNC_PUREVIRTUAL, INVOKE_FUNC, m.name, params, m.help));
     }
@@ -244,7 +244,6 @@ HRESULT WriteInterface(ICreateTypeInfo* info, const Referenced& refs) {
 HRESULT WriteClass(ICreateTypeInfo* info, ITypeInfo* dual, ITypeInfo* events) {
     RETURN_IF_FAILED(info->SetGuid(CLSID_nydra));
     RETURN_IF_FAILED(info->SetVersion(1, 0));
-    RETURN_IF_FAILED(info->SetTypeFlags(TYPEFLAG_FCONTROL));
     HREFTYPE handle = 0;
     RETURN_IF_FAILED(info->AddRefTypeInfo(dual, &handle));
     RETURN_IF_FAILED(info->AddImplType(0, handle));
@@ -252,6 +251,7 @@ HRESULT WriteClass(ICreateTypeInfo* info, ITypeInfo* dual, ITypeInfo* events) {
     RETURN_IF_FAILED(info->AddRefTypeInfo(events, &handle));
     RETURN_IF_FAILED(info->AddImplType(1, handle));
     RETURN_IF_FAILED(info->SetImplTypeFlags(1, IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE));
+    RETURN_IF_FAILED(info->SetTypeFlags(TYPEFLAG_FCONTROL));
     return S_OK;
 }
 
@@ -260,7 +260,7 @@ HRESULT WriteEvents(ICreateTypeInfo* info, const Referenced& refs) {
     RETURN_IF_FAILED(info->SetVersion(1, 0));
     RETURN_IF_FAILED(info->SetTypeFlags(TYPEFLAG_FHIDDEN | TYPEFLAG_FNONEXTENSIBLE | TYPEFLAG_FDISPATCHABLE));
     HREFTYPE dispatch = 0;
-    RETURN_IF_FAILED(AddRef(info, refs.dispatch.Get(), &dispatch));
+    RETURN_IF_FAILED(Reference(info, refs.dispatch.Get(), &dispatch));
     RETURN_IF_FAILED(info->AddImplType(0, dispatch));
     UINT index = 0;
     for (const Method& e : kEvents)
