@@ -38,20 +38,24 @@ std::string call(const char* name, const std::string& arguments, long result) {
 std::string args(long a) { return std::to_string(a); }
 std::string args(long a, long b) { return std::to_string(a) + ", " + std::to_string(b); }
 
+// 1 to 4 decimal digits.
+bool small_number(std::string_view digits, int& value) {
+    if (digits.empty() || digits.size() > 4) return false;
+    value = 0;
+    for (char c : digits) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
 // "EA12?" with prefix "EA" and suffix "?" gives 12.
 bool command_index(std::string_view command, std::string_view prefix, std::string_view suffix, int& index) {
-    if (command.size() <= prefix.size() + suffix.size() || command.substr(0, prefix.size()) != prefix ||
+    if (command.size() < prefix.size() + suffix.size() || command.substr(0, prefix.size()) != prefix ||
         command.substr(command.size() - suffix.size()) != suffix) {
         return false;
     }
-    const std::string_view digits = command.substr(prefix.size(), command.size() - prefix.size() - suffix.size());
-    if (digits.size() > 4) return false;
-    index = 0;
-    for (char c : digits) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-        index = index * 10 + (c - '0');
-    }
-    return true;
+    return small_number(command.substr(prefix.size(), command.size() - prefix.size() - suffix.size()), index);
 }
 
 }  // namespace
@@ -312,8 +316,7 @@ std::string Simulator::answer(std::string command) {
     if (equals != std::string::npos) {
         int level = 0;
         const std::string target = command.substr(0, equals);
-        const std::string value = command.substr(equals + 1);
-        if (!command_index("=" + value, "=", "", level)) return "ERR";
+        if (!small_number(std::string_view(command).substr(equals + 1), level)) return "ERR";
         if (command_index(target, "SA", "", index)) return done(set_analog_output(index, level));
         if (command_index(target, "SB", "", index)) {
             if (index >= model_->block_bits) return done(kNoSuchChannel);

@@ -143,7 +143,9 @@ TEST(Nydracomm32, IsFoundByFileNameBesideTheProgram) {
 }
 
 TEST(Nydracomm32, CallsEveryExportAndJournalsEachCall) {
-    const std::string journal = exe_folder() + "nydracomm32_tests.journal.txt";
+    // A name of its own in each run, so that no earlier run's file can be in the way.
+    const std::string journal =
+        exe_folder() + "nydracomm32_tests." + std::to_string(GetCurrentProcessId()) + ".journal.txt";
     {
         Library nydra("model=3;ea0=const:40000;ea2=const:33096;ef0=const:9;bogus=1", journal);
         ASSERT_TRUE(nydra.complete()) << nydra.missing;
@@ -216,6 +218,7 @@ TEST(Nydracomm32, CallsEveryExportAndJournalsEachCall) {
         "Connecter(NULL) = -4",
     };
     EXPECT_EQ(lines_of(journal), expected);
+    DeleteFileA(journal.c_str());
 }
 
 TEST(Nydracomm32, SelvanSensorsAndLatency) {
