@@ -54,6 +54,13 @@ build_both_sides() {
     [ "${PIPESTATUS[0]}" -eq 0 ] || { cmake --build "$build/native" -j1; exit 1; }
 }
 
+# The stand-in driver goes where every program of the prefix finds it by file name, as a
+# vendor's driver would be installed.
+install_into_prefix() {
+    cmake --build "$build/win32" --target nydracomm32_install >/dev/null
+}
+
 install_missing_packages
 make_wine_prefix
 build_both_sides
+install_into_prefix

@@ -234,9 +234,13 @@ TEST(Nydracomm32, SelvanSensorsAndLatency) {
     EXPECT_EQ(unit.text(), "%");
     EXPECT_TRUE(quantity.guard_intact() && symbol.guard_intact() && unit.guard_intact());
 
-    const DWORD start = GetTickCount();
+    // The performance counter, not the tick count, whose steps under Wine are coarse.
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
     EXPECT_GE(nydra.lisEA(0), 0);
-    EXPECT_GE(GetTickCount() - start, 40u);
+    QueryPerformanceCounter(&end);
+    EXPECT_GE((end.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart, 40);
 }
 
 TEST(Nydracomm32, WithoutInterfaceNobodyAnswers) {
