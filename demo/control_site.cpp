@@ -1,0 +1,135 @@
+#include "control_site.h"
+
+#include <cstdio>
+
+namespace demo {
+
+using Microsoft::WRL::ComPtr;
+
+std::wstring MessageOf(HRESULT hr) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring message;
+    if (length && text) message.assign(text, length);
+    LocalFree(text);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r'))
+        message.pop_back();
+    wchar_t number[32];
+    std::swprintf(number, 32, L"(0x%08lX)", static_cast<unsigned long>(hr));
+    return message.empty() ? number : message + L" " + number;
+}
+
+ComPtr<ControlSite> ControlSite::Create(HWND parent, const RECT& rect, const wchar_t* prog_id,
+                                        IPropertyBag* settings, SIZEL extent,
+                                        std::wstring* error) {
+    ComPtr<ControlSite> site;
+    site.Attach(new ControlSite(parent, rect));
+    const HRESULT hr = site->Embed(prog_id, settings, extent);
+    if (FAILED(hr)) {
+        const bool unknown = hr == CO_E_CLASSSTRING || hr == REGDB_E_CLASSNOTREG;
+        *error = std::wstring(L"Impossible de cr\u00E9er le contr\u00F4le ") + prog_id + L" : " +
+                 (unknown ? L"il n'est pas enregistr\u00E9." : MessageOf(hr));
+        site->Close();
+        return nullptr;
+    }
+    return site;
+}
+
+// The usual order for a control that asks for its site first: site, restore, extent, activation.
+HRESULT ControlSite::Embed(const wchar_t* prog_id, IPropertyBag* settings, SIZEL extent) {
+    CLSID clsid;
+    HRESULT hr = CLSIDFromProgID(prog_id, &clsid);
+    if (FAILED(hr)) return hr;
+    hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&object_));
+    if (FAILED(hr)) return hr;
+    hr = object_->SetClientSite(this);
+    if (FAILED(hr)) return hr;
+    ComPtr<IPersistPropertyBag> persist;
+    hr = object_.As(&persist);
+    if (FAILED(hr)) return hr;
+    hr = persist->Load(settings, nullptr);
+    if (FAILED(hr)) return hr;
+    hr = object_->SetExtent(DVASPECT_CONTENT, &extent);
+    if (FAILED(hr)) return hr;
+    hr = object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, this, 0, parent_, &rect_);
+    if (FAILED(hr)) return hr;
+    return object_.As(&dispatch_);
+}
+
+void ControlSite::Close() {
+    dispatch_.Reset();
+    if (!object_) return;
+    ComPtr<IOleInPlaceObject> in_place;
+    if (SUCCEEDED(object_.As(&in_place))) in_place->InPlaceDeactivate();
+    object_->Close(OLECLOSE_NOSAVE);
+    object_->SetClientSite(nullptr);
+    object_.Reset();
+}
+
+STDMETHODIMP ControlSite::QueryInterface(REFIID iid, void** object) {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IOleClientSite)
+        *object = static_cast<IOleClientSite*>(this);
+    else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceSite)
+        *object = static_cast<IOleInPlaceSite*>(this);
+    else if (iid == IID_IOleInPlaceUIWindow || iid == IID_IOleInPlaceFrame)
+        *object = static_cast<IOleInPlaceFrame*>(this);
+    else
+        return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+}
+
+STDMETHODIMP_(ULONG) ControlSite::AddRef() { return InterlockedIncrement(&references_); }
+
+STDMETHODIMP_(ULONG) ControlSite::Release() {
+    const ULONG left = InterlockedDecrement(&references_);
+    if (left == 0) delete this;
+    return left;
+}
+
+STDMETHODIMP ControlSite::GetMoniker(DWORD, DWORD, IMoniker** moniker) {
+    if (moniker) *moniker = nullptr;
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP ControlSite::GetContainer(IOleContainer** container) {
+    if (container) *container = nullptr;
+    return E_NOINTERFACE;
+}
+
+STDMETHODIMP ControlSite::GetWindow(HWND* window) {
+    if (!window) return E_POINTER;
+    *window = parent_;
+    return S_OK;
+}
+
+STDMETHODIMP ControlSite::GetWindowContext(IOleInPlaceFrame** frame,
+                                           IOleInPlaceUIWindow** document, LPRECT position,
+                                           LPRECT clip, LPOLEINPLACEFRAMEINFO info) {
+    if (!frame || !document || !position || !clip || !info) return E_POINTER;
+    *frame = this;
+    AddRef();
+    *document = nullptr;
+    *position = rect_;
+    GetClientRect(parent_, clip);
+    info->fMDIApp = FALSE;
+    info->hwndFrame = parent_;
+    info->haccel = nullptr;
+    info->cAccelEntries = 0;
+    return S_OK;
+}
+
+// The control asks for another size (at least 1200 x 200 twips): grant it.
+STDMETHODIMP ControlSite::OnPosRectChange(LPCRECT position) {
+    if (!position) return E_POINTER;
+    rect_ = *position;
+    ComPtr<IOleInPlaceObject> in_place;
+    if (object_ && SUCCEEDED(object_.As(&in_place))) in_place->SetObjectRects(&rect_, &rect_);
+    return S_OK;
+}
+
+}  // namespace demo
