@@ -19,6 +19,10 @@ void ThrowInvalidPropertyValue() {
     throw AutomationError(error_number::kInvalidPropertyValue, u"Invalid property value");
 }
 
+void ThrowInvalidFileFormat() {
+    throw AutomationError(error_number::kInvalidFileFormat, u"Invalid file format");
+}
+
 void ThrowFileNotFound(const std::u16string& library) {
     throw AutomationError(error_number::kFileNotFound, u"File not found: " + library);
 }

@@ -26,6 +26,7 @@ constexpr int32_t kOverflow = 6;
 constexpr int32_t kSubscriptOutOfRange = 9;
 constexpr int32_t kTypeMismatch = 13;
 constexpr int32_t kFileNotFound = 53;
+constexpr int32_t kInvalidFileFormat = 321;
 constexpr int32_t kInvalidPropertyValue = 380;
 constexpr int32_t kEntryPointNotFound = 453;
 }  // namespace error_number
@@ -34,6 +35,7 @@ constexpr int32_t kEntryPointNotFound = 453;
 [[noreturn]] void ThrowSubscriptOutOfRange();
 [[noreturn]] void ThrowTypeMismatch();
 [[noreturn]] void ThrowInvalidPropertyValue();
+[[noreturn]] void ThrowInvalidFileFormat();
 [[noreturn]] void ThrowFileNotFound(const std::u16string& library);
 [[noreturn]] void ThrowEntryPointNotFound(const std::u16string& entry, const std::u16string& library);
 

@@ -14,7 +14,7 @@
 #include "../automation_error.h"
 #include "../clock.h"
 #include "../driver/driver_api.h"
-#include "../property_bag.h"
+#include "../property_set.h"
 #include "../user_control_host.h"
 
 namespace nydrax1 {
@@ -116,22 +116,10 @@ private:
     CallLog& log_;
 };
 
-// A property set held in memory; keys match without regard to case, as containers do.
-class MemoryPropertyBag : public PropertyBag {
+// A property set whose container refuses every value written.
+class RefusingPropertySet : public PropertySet {
 public:
-    std::vector<std::pair<std::u16string, PropertyValue>> entries;  // in the order written
-    bool refuse_writes = false;
-
-    void Write(const char16_t* key, const PropertyValue& value) override;
-    int32_t ReadInt32(const char16_t* key, int32_t default_value) override;
-    int16_t ReadInt16(const char16_t* key, int16_t default_value) override;
-    float ReadSingle(const char16_t* key, float default_value) override;
-    std::u16string ReadText(const char16_t* key, const std::u16string& default_value) override;
-
-    const PropertyValue* Find(const std::u16string& key) const;
-
-private:
-    double ReadNumber(const char16_t* key, double default_value);
+    void Write(const char16_t*, const PropertyValue&) override { ThrowInvalidPropertyValue(); }
 };
 
 std::string Narrow(const std::u16string& text);

@@ -6,15 +6,15 @@ namespace {
 
 using ::testing::ElementsAre;
 
-std::vector<std::string> Keys(const MemoryPropertyBag& bag) {
+std::vector<std::string> Keys(const PropertySet& bag) {
     std::vector<std::string> keys;
-    for (const auto& entry : bag.entries) keys.push_back(Narrow(entry.first));
+    for (const auto& entry : bag.entries()) keys.push_back(Narrow(entry.first));
     return keys;
 }
 
 TEST_F(ControlTest, NewControlSavesItsColourAndFullLengthTexts) {
     control.InitProperties();
-    MemoryPropertyBag bag;
+    PropertySet bag;
     control.WriteProperties(bag);
     EXPECT_THAT(Keys(bag),
                 ElementsAre("BackColor", "NomGrandeur", "NomUnite", "NomSymbole", "Version", "ROM"));
@@ -32,7 +32,7 @@ TEST_F(ControlTest, SavesEveryKeyInItsOrderAndType) {
     host.timer1_interval = 250;
     inspect.mCalibre() = 0;
     inspect.mValGrandeur() = -0.5f;
-    MemoryPropertyBag bag;
+    PropertySet bag;
     control.WriteProperties(bag);
     EXPECT_THAT(Keys(bag), ElementsAre("voie", "Interval", "calibre", "NomGrandeur", "NomUnite",
                                        "ValGrandeur", "NomSymbole", "Version", "ROM"));
@@ -43,28 +43,25 @@ TEST_F(ControlTest, SavesEveryKeyInItsOrderAndType) {
 }
 
 TEST_F(ControlTest, SavingStopsAtARefusedValue) {
-    MemoryPropertyBag bag;
-    bag.refuse_writes = true;
+    RefusingPropertySet bag;
     EXPECT_AUTOMATION_ERROR(control.WriteProperties(bag), 380);
 }
 
 // The set that the demonstration form saved, with its lower-case keys.
-MemoryPropertyBag DemonstrationSet() {
-    MemoryPropertyBag bag;
+PropertySet DemonstrationSet() {
     std::u16string rom = u"Pas de r\u00E9ponse d'NYDRA";
     rom.resize(200, u'\0');
-    bag.entries = {{u"backcolor", int32_t(0x80000005)},
+    return PropertySet({{u"backcolor", int32_t(0x80000005)},
                    {u"nomgrandeur", u"tension" + std::u16string(43, u' ')},
                    {u"nomunite", u"V" + std::u16string(19, u' ')},
                    {u"nomsymbole", u"U" + std::u16string(19, u' ')},
                    {u"valgrandeur", -0.000457763671875f},
                    {u"version", u"7.13" + std::u16string(16, u' ')},
-                   {u"rom", rom}};
-    return bag;
+                   {u"rom", rom}});
 }
 
 TEST_F(ControlTest, RestoresTheDemonstrationSet) {
-    MemoryPropertyBag bag = DemonstrationSet();
+    PropertySet bag = DemonstrationSet();
     clock.now = 5000;
     control.ReadProperties(bag);
     EXPECT_EQ(control.get_voie(), 0);
@@ -84,7 +81,7 @@ TEST_F(ControlTest, RestoresTheDemonstrationSet) {
 }
 
 TEST_F(ControlTest, RestoringAnEmptySetGivesTheDefaults) {
-    MemoryPropertyBag bag;
+    PropertySet bag;
     clock.now = 321;
     host.timer1_interval = 100;
     control.ReadProperties(bag);
@@ -98,8 +95,7 @@ TEST_F(ControlTest, RestoringAnEmptySetGivesTheDefaults) {
 }
 
 TEST_F(ControlTest, RestoredTextsArePaddedOrCut) {
-    MemoryPropertyBag bag;
-    bag.entries = {{u"NomGrandeur", std::u16string(60, u'g')}, {u"ROM", u"abc"}};
+    PropertySet bag({{u"NomGrandeur", std::u16string(60, u'g')}, {u"ROM", u"abc"}});
     control.ReadProperties(bag);
     EXPECT_EQ(inspect.mNomGrandeur(), std::u16string(50, u'g'));
     EXPECT_EQ(inspect.mROM(), u"abc" + std::u16string(197, u' '));
@@ -117,8 +113,7 @@ class BrokenSetTest : public ControlTest, public ::testing::WithParamInterface<B
 
 TEST_P(BrokenSetTest, StopsAtTheBrokenValueKeepingWhatWasRestored) {
     const BrokenSetCase& c = GetParam();
-    MemoryPropertyBag bag;
-    bag.entries = c.entries;
+    PropertySet bag(c.entries);
     inspect.mDebut() = 77;
     EXPECT_AUTOMATION_ERROR(control.ReadProperties(bag), c.error);
     EXPECT_EQ(control.get_voie(), c.voie_after) << c.what;
@@ -135,7 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenSetCase{"voie beyond 16 bits", {{u"voie", 70000}, {u"NomGrandeur", u"n"}}, 6, 70000,
                       true},
         BrokenSetCase{"negative interval", {{u"voie", 2}, {u"Interval", -5}}, 380, 2, false},
-        BrokenSetCase{"number for a text", {{u"NomGrandeur", u"n"}, {u"ROM", 5}}, 13, 0, true}));
+        BrokenSetCase{"float beyond 32 bits", {{u"voie", 3e9f}}, 6, 0, false},
+        BrokenSetCase{"text for a float", {{u"NomGrandeur", u"n"}, {u"ValGrandeur", u"x"}}, 13, 0,
+                      true}));
 
 TEST_F(ControlTest, NewControlDefaultsLeaveColourAndTimeOriginAlone) {
     inspect.mDebut() = 42;
