@@ -1,5 +1,7 @@
 #include "control_site.h"
 
+#include <oleauto.h>
+
 #include <cstdio>
 
 namespace demo {
@@ -7,6 +9,16 @@ namespace demo {
 using Microsoft::WRL::ComPtr;
 
 std::wstring MessageOf(HRESULT hr) {
+    // An automation error describes itself through the thread's error info.
+    ComPtr<IErrorInfo> info;
+    BSTR description = nullptr;
+    if (GetErrorInfo(0, &info) == S_OK && SUCCEEDED(info->GetDescription(&description)) &&
+        description && *description) {
+        std::wstring message(description, SysStringLen(description));
+        SysFreeString(description);
+        return message;
+    }
+    SysFreeString(description);
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

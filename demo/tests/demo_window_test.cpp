@@ -1,0 +1,185 @@
+// Demo_KRT1 as a user sees it, under Wine: the program started on the stand-in driver with EA0
+// fixed shows the expected texts in its result boxes; with the driver library missing it shows
+// the error's message and ends. The window's picture is kept beside the test as a screenshot.
+//
+// Usage: demo_window_tests <path of Demo_KRT1.exe> <folder for the screenshot>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring g_demo;
+std::wstring g_artifacts;
+
+constexpr int kText2 = 102, kText4 = 103, kText7 = 104;  // the result boxes' identifiers
+
+std::wstring TextOf(HWND window) {
+    wchar_t text[256] = {};
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 2000,
+                        &length);
+    return text;
+}
+
+// Polls until `ready` holds or the time runs out.
+template <typename Condition>
+bool WaitFor(Condition ready, DWORD milliseconds = 30000) {
+    for (DWORD waited = 0; waited < milliseconds; waited += 100) {
+        if (ready()) return true;
+        Sleep(100);
+    }
+    return ready();
+}
+
+// The demonstration running in a process of its own, with its environment.
+class DemoProcess {
+public:
+    explicit DemoProcess(const std::vector<std::pair<std::wstring, std::wstring>>& variables) {
+        for (const auto& [name, value] : variables) SetEnvironmentVariableW(name.c_str(), value.c_str());
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        std::wstring command = L"\"" + g_demo + L"\"";
+        started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                  nullptr, &startup, &process_);
+        for (const auto& [name, value] : variables) SetEnvironmentVariableW(name.c_str(), nullptr);
+    }
+    ~DemoProcess() {
+        if (!started_) return;
+        if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT)
+            TerminateProcess(process_.hProcess, 1);
+        CloseHandle(process_.hThread);
+        CloseHandle(process_.hProcess);
+    }
+
+    bool started() const { return started_; }
+    bool Ended(DWORD milliseconds) { return WaitForSingleObject(process_.hProcess, milliseconds) == WAIT_OBJECT_0; }
+
+    // The process's top-level window of this class, once it shows.
+    HWND Window(const wchar_t* window_class) {
+        HWND found = nullptr;
+        WaitFor([&] {
+            found = FindOwnWindow(window_class);
+            return found != nullptr && IsWindowVisible(found);
+        });
+        return found;
+    }
+
+private:
+    HWND FindOwnWindow(const wchar_t* window_class) {
+        struct Search {
+            DWORD process;
+            const wchar_t* window_class;
+            HWND found;
+        } search = {process_.dwProcessId, window_class, nullptr};
+        EnumWindows(
+            [](HWND window, LPARAM parameter) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(parameter);
+                DWORD process = 0;
+                GetWindowThreadProcessId(window, &process);
+                wchar_t name[64] = {};
+                GetClassNameW(window, name, 64);
+                if (process != s->process || wcscmp(name, s->window_class) != 0) return TRUE;
+                s->found = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
+
+    PROCESS_INFORMATION process_ = {};
+    bool started_ = false;
+};
+
+// Saves what the window shows as a 24-bit bitmap.
+bool SaveScreenshot(HWND window, const std::wstring& path) {
+    RECT rect;
+    GetWindowRect(window, &rect);
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    GdiFlush();
+    const DWORD stride = (width * 3 + 3) & ~3u, size = stride * height;
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+    file.bfSize = file.bfOffBits + size;
+    bool saved = false;
+    if (FILE* out = _wfopen(path.c_str(), L"wb")) {
+        saved = fwrite(&file, sizeof file, 1, out) == 1 &&
+                fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
+                fwrite(bits, size, 1, out) == 1;
+        fclose(out);
+    }
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return saved;
+}
+
+TEST(DemoWindowTest, ShowsTheFixedReadingInThreeForms) {
+    DemoProcess demo({{L"NYDRA_SIM", L"model=1;ea0=const:1280"}});  // 1280 / 256 = 5
+    ASSERT_TRUE(demo.started());
+    HWND form = demo.Window(L"Demo_KRT1_Form1");
+    ASSERT_NE(form, nullptr);
+    HWND text2 = GetDlgItem(form, kText2);
+    ASSERT_TRUE(WaitFor([&] { return !TextOf(text2).empty(); }));
+    EXPECT_EQ(TextOf(text2), L"5");
+    EXPECT_EQ(TextOf(GetDlgItem(form, kText4)), L"5");
+    EXPECT_EQ(TextOf(GetDlgItem(form, kText7)), L"10100000");
+    RedrawWindow(form, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(300);
+    EXPECT_TRUE(SaveScreenshot(form, g_artifacts + L"\\Demo_KRT1.bmp"));
+
+    PostMessageW(form, WM_CLOSE, 0, 0);  // closing the window ends the program
+    EXPECT_TRUE(demo.Ended(15000));
+}
+
+TEST(DemoWindowTest, WithoutTheDriverLibraryShowsTheErrorAndEnds) {
+    DemoProcess demo({{L"WINEDLLOVERRIDES", L"nydracomm32=d"}});  // the library cannot be loaded
+    ASSERT_TRUE(demo.started());
+    HWND box = demo.Window(L"#32770");
+    ASSERT_NE(box, nullptr);
+    std::wstring message;
+    EnumChildWindows(
+        box,
+        [](HWND child, LPARAM parameter) -> BOOL {
+            auto* text = reinterpret_cast<std::wstring*>(parameter);
+            wchar_t name[16] = {};
+            GetClassNameW(child, name, 16);
+            if (_wcsicmp(name, L"Static") == 0) *text += TextOf(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&message));
+    EXPECT_NE(message.find(L"File not found: nydracomm32.dll"), std::wstring::npos)
+        << std::string(message.begin(), message.end());
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(demo.Ended(15000));  // and no second message holds it up
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (argc < 3) {
+        fprintf(stderr, "usage: demo_window_tests DEMO_EXE ARTIFACT_FOLDER\n");
+        return 2;
+    }
+    g_demo = argv[1];
+    g_artifacts = argv[2];
+    return RUN_ALL_TESTS();
+}
