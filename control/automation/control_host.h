@@ -1,0 +1,99 @@
+// The Win32 side of the control's host interface, for a control that has no window of its own
+// yet: the label's state and the control's extent are kept in memory, the two timers are window
+// timers of a hidden message-only window, and the background colour is validated by the platform.
+// What concerns COM (notifications, the event, what a tick runs) goes to the control object
+// through HostEvents.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "com_support.h"
+#include "timer_window.h"
+#include "user_control_host.h"
+
+namespace nydrax1 {
+
+enum class HostTimer { kTimer1 = 1, kTimer2 = 2 };
+
+// What the host hands over to the control object.
+class HostEvents {
+public:
+    virtual void PropertyChanged(const char16_t* name) = 0;
+    virtual void RaiseTimerNydra(int32_t* valeur, float* valgrandeur, int32_t* tps) = 0;
+    // A timer ticked: the control runs the timer's handler.
+    virtual void TimerTicked(HostTimer timer) = 0;
+    // The control's extent changed: the control runs its resize operation.
+    virtual void SizeChanged() = 0;
+
+protected:
+    ~HostEvents() = default;
+};
+
+// Label1 as the control sets it.
+struct LabelState {
+    std::u16string caption = u"EA0 : 000";
+    bool visible = true;
+    int32_t font_points = 14;  // the design font is Arial 14.25 points
+    int32_t left = 120, top = 120, width = 1275, height = 330;  // twips
+};
+
+class Win32ControlHost final : public UserControlHost, private timer_window::Listener {
+public:
+    // Design-time values of the control.
+    static constexpr int32_t kDefaultWidth = 3285;   // twips
+    static constexpr int32_t kDefaultHeight = 1365;  // twips
+    static constexpr uint32_t kDefaultBackColor = 0x80000005;  // COLOR_WINDOW
+    static constexpr UINT kTimer2Interval = 2000;              // ms
+
+    explicit Win32ControlHost(HostEvents& events) : events_(events) {}
+    ~Win32ControlHost() override;
+    Win32ControlHost(const Win32ControlHost&) = delete;
+    Win32ControlHost& operator=(const Win32ControlHost&) = delete;
+
+    void PropertyChanged(const char16_t* name) override { events_.PropertyChanged(name); }
+    void RaiseTimerNydra(int32_t* valeur, float* valgrandeur, int32_t* tps) override {
+        events_.RaiseTimerNydra(valeur, valgrandeur, tps);
+    }
+
+    void SetLabelCaption(const std::u16string& caption) override { label_.caption = caption; }
+    bool LabelVisible() override { return label_.visible; }
+    void SetLabelVisible(bool visible) override { label_.visible = visible; }
+    void SetLabelFontSize(int32_t points) override { label_.font_points = points; }
+    void SetLabelBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
+
+    int32_t Timer1Interval() override { return timer1_interval_; }
+    // A negative interval is refused (error 380); 0 stops the timer.
+    void SetTimer1Interval(int32_t milliseconds) override;
+    bool Timer2Enabled() override { return timer2_enabled_; }
+    void SetTimer2Enabled(bool enabled) override;
+
+    int32_t Width() override { return width_; }
+    int32_t Height() override { return height_; }
+    void SetWidth(int32_t twips) override;
+    void SetHeight(int32_t twips) override;
+
+    // Any valid OLE_COLOR (an RGB value or a system colour); anything else is error 380.
+    uint32_t BackColor() override { return back_color_; }
+    void SetBackColor(uint32_t color) override;
+
+    const LabelState& label() const { return label_; }
+
+private:
+    void OnTimer(UINT_PTR id) override;
+    void StartTimer(HostTimer timer, UINT milliseconds);
+    void StopTimer(HostTimer timer);
+
+    HostEvents& events_;
+    LabelState label_;
+    int32_t timer1_interval_ = 0;
+    bool timer2_enabled_ = false;
+    int32_t width_ = kDefaultWidth;
+    int32_t height_ = kDefaultHeight;
+    uint32_t back_color_ = kDefaultBackColor;
+    com::unique_hwnd timer_window_;  // made at the first timer start
+};
+
+}  // namespace nydrax1

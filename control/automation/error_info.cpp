@@ -1,0 +1,66 @@
+#include "error_info.h"
+
+#include <oleauto.h>
+#include <wrl/client.h>
+
+#include <new>
+#include <string>
+
+#include "automation_error.h"
+#include "com_support.h"
+#include "nydra_interfaces.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace nydrax1::com {
+namespace {
+
+std::wstring SystemMessage(HRESULT hr) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring message(buffer ? buffer : L"", length);
+    LocalFree(buffer);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) message.pop_back();
+    return message;
+}
+
+}  // namespace
+
+void ThrowLastError() {
+    const DWORD error = GetLastError();
+    throw Win32Error(error ? HRESULT_FROM_WIN32(error) : E_FAIL);
+}
+
+HRESULT SetErrorInfoFor(HRESULT hr, const wchar_t* description) noexcept {
+    ComPtr<ICreateErrorInfo> create;
+    if (FAILED(CreateErrorInfo(&create))) return hr;
+    create->SetGUID(IID__nydra);
+    create->SetSource(const_cast<LPOLESTR>(kErrorSource));
+    create->SetDescription(const_cast<LPOLESTR>(description));
+    ComPtr<IErrorInfo> info;
+    if (SUCCEEDED(create.As(&info))) SetErrorInfo(0, info.Get());
+    return hr;
+}
+
+HRESULT HResultFromCaughtException() noexcept {
+    try {
+        throw;
+    } catch (const AutomationError& error) {
+        const std::u16string& description = error.description();
+        return SetErrorInfoFor(HResultFromErrorNumber(error.number()), Wide(description.c_str()));
+    } catch (const std::bad_alloc&) {
+        return SetErrorInfoFor(E_OUTOFMEMORY, L"Out of memory");
+    } catch (const Win32Error& error) {
+        try {
+            return SetErrorInfoFor(error.hr(), SystemMessage(error.hr()).c_str());
+        } catch (...) {
+            return error.hr();
+        }
+    } catch (...) {
+        return SetErrorInfoFor(E_UNEXPECTED, L"Unexpected failure");
+    }
+}
+
+}  // namespace nydrax1::com

@@ -1,0 +1,24 @@
+// A hidden message-only window (parent HWND_MESSAGE) that receives a control's window timers.
+// Its ticks come through the message loop of the thread that made it, whether or not the control
+// is placed on a form.
+#pragma once
+
+#include <windows.h>
+
+namespace nydrax1::timer_window {
+
+class Listener {
+public:
+    virtual void OnTimer(UINT_PTR id) = 0;
+
+protected:
+    ~Listener() = default;
+};
+
+// Makes the window, bound to listener until it is destroyed. Raises Win32Error on failure.
+HWND Create(Listener& listener);
+
+// Removes the window class; called when the module is unloaded.
+void UnregisterClass();
+
+}  // namespace nydrax1::timer_window
