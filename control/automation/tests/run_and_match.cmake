@@ -1,0 +1,43 @@
+# Runs a program and matches its standard output, line by line, against a file of regular
+# expressions (one per line, each matching a whole line). Fails on a non-zero exit code, on a line
+# that does not match, and on missing or extra lines; prints the whole output then.
+#
+#   cmake -DCOMMAND=<program;args...> -DEXPECTED=<file> [-DNYDRA_SIM=<settings>] -P run_and_match.cmake
+if(DEFINED NYDRA_SIM)
+  set(ENV{NYDRA_SIM} "${NYDRA_SIM}")
+endif()
+execute_process(COMMAND ${COMMAND} OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 120)
+string(REPLACE "\r" "" output "${output}")
+string(REGEX REPLACE "\n$" "" output "${output}")
+file(STRINGS "${EXPECTED}" patterns)
+
+set(problems "")
+if(NOT result STREQUAL "0")
+  string(APPEND problems "exit code ${result}\n")
+endif()
+if(output STREQUAL "")
+  set(lines "")
+else()
+  string(REPLACE ";" "\\;" output_escaped "${output}")
+  string(REPLACE "\n" ";" lines "${output_escaped}")
+endif()
+list(LENGTH lines line_count)
+list(LENGTH patterns pattern_count)
+if(NOT line_count EQUAL pattern_count)
+  string(APPEND problems "${line_count} lines, ${pattern_count} expected\n")
+endif()
+set(index 0)
+foreach(pattern IN LISTS patterns)
+  if(index LESS line_count)
+    list(GET lines ${index} line)
+    if(NOT line MATCHES "^${pattern}$")
+      string(APPEND problems "line ${index}: \"${line}\" does not match \"${pattern}\"\n")
+    endif()
+  endif()
+  math(EXPR index "${index} + 1")
+endforeach()
+
+if(problems)
+  message(FATAL_ERROR "${problems}--- output:\n${output}\n--- errors:\n${errors}")
+endif()
+message(STATUS "${line_count} lines as expected")
