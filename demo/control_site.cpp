@@ -36,8 +36,9 @@ std::wstring MessageOf(HRESULT hr) {
 ComPtr<ControlSite> ControlSite::Create(HWND parent, const RECT& rect, const wchar_t* prog_id,
                                         IPropertyBag* settings, SIZEL extent,
                                         std::wstring* error) {
+    // Takes over the creation reference (mingw-w64's ComPtr::Attach would add one).
     ComPtr<ControlSite> site;
-    site.Attach(new ControlSite(parent, rect));
+    *site.ReleaseAndGetAddressOf() = new ControlSite(parent, rect);
     const HRESULT hr = site->Embed(prog_id, settings, extent);
     if (FAILED(hr)) {
         const bool unknown = hr == CO_E_CLASSSTRING || hr == REGDB_E_CLASSNOTREG;

@@ -91,8 +91,9 @@ VARIANT Text(const std::wstring& start, size_t length, wchar_t fill) {
 }  // namespace
 
 Microsoft::WRL::ComPtr<IPropertyBag> Nydra1Settings() {
+    // Takes over the creation reference (mingw-w64's ComPtr::Attach would add one).
     Microsoft::WRL::ComPtr<MemoryPropertyBag> bag;
-    bag.Attach(new MemoryPropertyBag);
+    *bag.ReleaseAndGetAddressOf() = new MemoryPropertyBag;
     bag->Add(L"_extentx", Int32Value(kNydra1Extent.cx));
     bag->Add(L"_extenty", Int32Value(kNydra1Extent.cy));
     bag->Add(L"backcolor", Int32Value(static_cast<LONG>(0x80000005)));  // the window colour

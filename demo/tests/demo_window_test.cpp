@@ -38,14 +38,15 @@ bool WaitFor(Condition ready, DWORD milliseconds = 30000) {
 // The demonstration running in a process of its own, with its environment.
 class DemoProcess {
 public:
-    explicit DemoProcess(const std::vector<std::pair<std::wstring, std::wstring>>& variables) {
-        for (const auto& [name, value] : variables) SetEnvironmentVariableW(name.c_str(), value.c_str());
+    // Starts the program with one environment variable set for it.
+    DemoProcess(const wchar_t* name, const wchar_t* value) {
+        SetEnvironmentVariableW(name, value);
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
         std::wstring command = L"\"" + g_demo + L"\"";
         started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                   nullptr, &startup, &process_);
-        for (const auto& [name, value] : variables) SetEnvironmentVariableW(name.c_str(), nullptr);
+        SetEnvironmentVariableW(name, nullptr);
     }
     ~DemoProcess() {
         if (!started_) return;
@@ -69,24 +70,26 @@ public:
     }
 
 private:
+    struct Search {
+        DWORD process;
+        const wchar_t* window_class;
+        HWND found;
+    };
+
+    static BOOL CALLBACK Visit(HWND window, LPARAM parameter) {
+        auto* search = reinterpret_cast<Search*>(parameter);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        if (process != search->process || wcscmp(name, search->window_class) != 0) return TRUE;
+        search->found = window;
+        return FALSE;
+    }
+
     HWND FindOwnWindow(const wchar_t* window_class) {
-        struct Search {
-            DWORD process;
-            const wchar_t* window_class;
-            HWND found;
-        } search = {process_.dwProcessId, window_class, nullptr};
-        EnumWindows(
-            [](HWND window, LPARAM parameter) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(parameter);
-                DWORD process = 0;
-                GetWindowThreadProcessId(window, &process);
-                wchar_t name[64] = {};
-                GetClassNameW(window, name, 64);
-                if (process != s->process || wcscmp(name, s->window_class) != 0) return TRUE;
-                s->found = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
+        Search search = {process_.dwProcessId, window_class, nullptr};
+        EnumWindows(Visit, reinterpret_cast<LPARAM>(&search));
         return search.found;
     }
 
@@ -131,8 +134,17 @@ bool SaveScreenshot(HWND window, const std::wstring& path) {
     return saved;
 }
 
+// Adds the text of a message box's static children.
+BOOL CALLBACK AppendStaticText(HWND child, LPARAM parameter) {
+    auto* text = reinterpret_cast<std::wstring*>(parameter);
+    wchar_t name[16] = {};
+    GetClassNameW(child, name, 16);
+    if (_wcsicmp(name, L"Static") == 0) *text += TextOf(child);
+    return TRUE;
+}
+
 TEST(DemoWindowTest, ShowsTheFixedReadingInThreeForms) {
-    DemoProcess demo({{L"NYDRA_SIM", L"model=1;ea0=const:1280"}});  // 1280 / 256 = 5
+    DemoProcess demo(L"NYDRA_SIM", L"model=1;ea0=const:1280");  // 1280 / 256 = 5
     ASSERT_TRUE(demo.started());
     HWND form = demo.Window(L"Demo_KRT1_Form1");
     ASSERT_NE(form, nullptr);
@@ -150,21 +162,12 @@ TEST(DemoWindowTest, ShowsTheFixedReadingInThreeForms) {
 }
 
 TEST(DemoWindowTest, WithoutTheDriverLibraryShowsTheErrorAndEnds) {
-    DemoProcess demo({{L"WINEDLLOVERRIDES", L"nydracomm32=d"}});  // the library cannot be loaded
+    DemoProcess demo(L"WINEDLLOVERRIDES", L"nydracomm32=d");  // the library cannot be loaded
     ASSERT_TRUE(demo.started());
     HWND box = demo.Window(L"#32770");
     ASSERT_NE(box, nullptr);
     std::wstring message;
-    EnumChildWindows(
-        box,
-        [](HWND child, LPARAM parameter) -> BOOL {
-            auto* text = reinterpret_cast<std::wstring*>(parameter);
-            wchar_t name[16] = {};
-            GetClassNameW(child, name, 16);
-            if (_wcsicmp(name, L"Static") == 0) *text += TextOf(child);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&message));
+    EnumChildWindows(box, AppendStaticText, reinterpret_cast<LPARAM>(&message));
     EXPECT_NE(message.find(L"File not found: nydracomm32.dll"), std::wstring::npos)
         << std::string(message.begin(), message.end());
     PostMessageW(box, WM_COMMAND, IDOK, 0);
