@@ -55,9 +55,10 @@ build_both_sides() {
 }
 
 # The stand-in driver goes where every program of the prefix finds it by file name, as a
-# vendor's driver would be installed.
+# vendor's driver would be installed; the control is registered as any ActiveX control is.
 install_into_prefix() {
     cmake --build "$build/win32" --target nydracomm32_install >/dev/null
+    wine regsvr32 /s "$(winepath -w "$build/win32/control/automation/nydraX1.ocx")" </dev/null
 }
 
 install_missing_packages

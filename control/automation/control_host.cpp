@@ -14,11 +14,31 @@ Win32ControlHost::~Win32ControlHost() {
     KillTimer(timer_window_.get(), static_cast<UINT_PTR>(HostTimer::kTimer2));
 }
 
+void Win32ControlHost::ShowLabel() {
+    if (window_.window()) window_.ShowLabel(label_);
+}
+
+void Win32ControlHost::SetLabelCaption(const std::u16string& caption) {
+    label_.caption = caption;
+    ShowLabel();
+}
+
+void Win32ControlHost::SetLabelVisible(bool visible) {
+    label_.visible = visible;
+    ShowLabel();
+}
+
+void Win32ControlHost::SetLabelFontSize(int32_t points) {
+    label_.font_hundredths = points * 100;
+    ShowLabel();
+}
+
 void Win32ControlHost::SetLabelBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
     label_.top = top;
     label_.left = left;
     label_.width = width;
     label_.height = height;
+    ShowLabel();
 }
 
 void Win32ControlHost::SetTimer1Interval(int32_t milliseconds) {
@@ -38,21 +58,58 @@ void Win32ControlHost::SetTimer2Enabled(bool enabled) {
     timer2_enabled_ = enabled;
 }
 
-// Without a container the new extent is taken as it is; changing it is a size change.
+// The control setting its own size is a size change like any other.
 void Win32ControlHost::SetWidth(int32_t twips) {
     width_ = twips;
-    events_.SizeChanged();
+    Resized();
 }
 
 void Win32ControlHost::SetHeight(int32_t twips) {
     height_ = twips;
+    Resized();
+}
+
+void Win32ControlHost::Resized() {
+    if (window_.window()) {
+        place_.right = place_.left + TwipsToPixelsX(width_);
+        place_.bottom = place_.top + TwipsToPixelsY(height_);
+        window_.Move(place_);
+        events_.PlaceRequested(place_);
+    }
     events_.SizeChanged();
+}
+
+void Win32ControlHost::CreateWindowIn(HWND parent, const RECT& place) {
+    window_.Create(parent, place, label_, back_color_);
+    place_ = place;
+}
+
+// Sizes compare in pixels: a size in twips that the screen cannot show exactly comes back from
+// the container rounded, and is no change.
+bool Win32ControlHost::MoveTo(const RECT& place) {
+    const bool resized = place.right - place.left != place_.right - place_.left ||
+                         place.bottom - place.top != place_.bottom - place_.top;
+    place_ = place;
+    window_.Move(place_);
+    if (resized) {
+        width_ = PixelsToTwipsX(place.right - place.left);
+        height_ = PixelsToTwipsY(place.bottom - place.top);
+    }
+    return resized;
+}
+
+bool Win32ControlHost::SetSize(int32_t width, int32_t height) {
+    if (width == width_ && height == height_) return false;
+    width_ = width;
+    height_ = height;
+    return true;
 }
 
 void Win32ControlHost::SetBackColor(uint32_t color) {
     COLORREF resolved = 0;
     if (FAILED(OleTranslateColor(color, nullptr, &resolved))) ThrowInvalidPropertyValue();
     back_color_ = color;
+    window_.SetBackColor(color);
 }
 
 void Win32ControlHost::StartTimer(HostTimer timer, UINT milliseconds) {

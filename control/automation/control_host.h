@@ -1,8 +1,9 @@
-// The Win32 side of the control's host interface, for a control that has no window of its own
-// yet: the label's state and the control's extent are kept in memory, the two timers are window
-// timers of a hidden message-only window, and the background colour is validated by the platform.
-// What concerns COM (notifications, the event, what a tick runs) goes to the control object
-// through HostEvents.
+// The Win32 side of the control's host interface. The label's state and the control's size are
+// kept here and shown in the control's own window while it is active in place on a form; the two
+// timers are window timers of a hidden message-only window, so that they tick through the
+// thread's message loop whether or not the control is on a form; the background colour is
+// validated by the platform. What concerns COM (notifications, the event, what a tick runs, the
+// container's site) goes to the control object through HostEvents.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "com_support.h"
+#include "control_window.h"
 #include "timer_window.h"
 #include "user_control_host.h"
 
@@ -27,6 +29,8 @@ public:
     virtual void TimerTicked(HostTimer timer) = 0;
     // The control's extent changed: the control runs its resize operation.
     virtual void SizeChanged() = 0;
+    // The control changed its own size while on a form: the container hears of the new place.
+    virtual void PlaceRequested(const RECT& place) = 0;
 
 protected:
     ~HostEvents() = default;
@@ -36,7 +40,7 @@ protected:
 struct LabelState {
     std::u16string caption = u"EA0 : 000";
     bool visible = true;
-    int32_t font_points = 14;  // the design font is Arial 14.25 points
+    int32_t font_hundredths = 1425;  // of a point: the design font is Arial 14.25 points
     int32_t left = 120, top = 120, width = 1275, height = 330;  // twips
 };
 
@@ -58,10 +62,10 @@ public:
         events_.RaiseTimerNydra(valeur, valgrandeur, tps);
     }
 
-    void SetLabelCaption(const std::u16string& caption) override { label_.caption = caption; }
+    void SetLabelCaption(const std::u16string& caption) override;
     bool LabelVisible() override { return label_.visible; }
-    void SetLabelVisible(bool visible) override { label_.visible = visible; }
-    void SetLabelFontSize(int32_t points) override { label_.font_points = points; }
+    void SetLabelVisible(bool visible) override;
+    void SetLabelFontSize(int32_t points) override;
     void SetLabelBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
 
     int32_t Timer1Interval() override { return timer1_interval_; }
@@ -81,10 +85,24 @@ public:
 
     const LabelState& label() const { return label_; }
 
+    // In-place activation: the control's window appears at `place` (pixels) in parent.
+    void CreateWindowIn(HWND parent, const RECT& place);
+    void DestroyWindow() { window_.Destroy(); }
+    HWND window() const { return window_.window(); }
+    // The container's rectangle for the control, in pixels; true when its size changed.
+    bool MoveTo(const RECT& place);
+    // The size given by the container's extent or the saved settings, in twips; true when it
+    // changed.
+    bool SetSize(int32_t width, int32_t height);
+
 private:
     void OnTimer(UINT_PTR id) override;
     void StartTimer(HostTimer timer, UINT milliseconds);
     void StopTimer(HostTimer timer);
+    void ShowLabel();
+    // The size that the control set itself: the window and the container follow, then the
+    // control runs its resize operation again.
+    void Resized();
 
     HostEvents& events_;
     LabelState label_;
@@ -93,6 +111,8 @@ private:
     int32_t width_ = kDefaultWidth;
     int32_t height_ = kDefaultHeight;
     uint32_t back_color_ = kDefaultBackColor;
+    RECT place_ = {};                // pixels, in the container's window, while in place
+    ControlWindow window_;
     com::unique_hwnd timer_window_;  // made at the first timer start
 };
 

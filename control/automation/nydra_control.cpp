@@ -101,6 +101,20 @@ STDMETHODIMP NydraControl::QueryInterface(REFIID riid, void** object) noexcept {
         {&IID_IProvideClassInfo2, [](NydraControl* c) -> IUnknown* { return static_cast<IProvideClassInfo2*>(c); }},
         {&IID_IConnectionPointContainer,
          [](NydraControl* c) -> IUnknown* { return static_cast<IConnectionPointContainer*>(c); }},
+        {&IID_IOleObject, [](NydraControl* c) -> IUnknown* { return static_cast<IOleObject*>(c); }},
+        {&IID_IOleWindow, [](NydraControl* c) -> IUnknown* { return static_cast<IOleInPlaceObject*>(c); }},
+        {&IID_IOleInPlaceObject,
+         [](NydraControl* c) -> IUnknown* { return static_cast<IOleInPlaceObject*>(c); }},
+        {&IID_IOleInPlaceActiveObject,
+         [](NydraControl* c) -> IUnknown* { return static_cast<IOleInPlaceActiveObject*>(c); }},
+        {&IID_IOleControl, [](NydraControl* c) -> IUnknown* { return static_cast<IOleControl*>(c); }},
+        {&IID_IViewObject, [](NydraControl* c) -> IUnknown* { return static_cast<IViewObject2*>(c); }},
+        {&IID_IViewObject2, [](NydraControl* c) -> IUnknown* { return static_cast<IViewObject2*>(c); }},
+        {&IID_IPersist, [](NydraControl* c) -> IUnknown* { return static_cast<IPersistPropertyBag*>(c); }},
+        {&IID_IPersistPropertyBag,
+         [](NydraControl* c) -> IUnknown* { return static_cast<IPersistPropertyBag*>(c); }},
+        {&IID_IPersistStreamInit,
+         [](NydraControl* c) -> IUnknown* { return static_cast<IPersistStreamInit*>(c); }},
     };
     for (const Entry& entry : kInterfaces) {
         if (!IsEqualIID(riid, *entry.iid)) continue;
@@ -225,7 +239,7 @@ void NydraControl::PropertyChanged(const char16_t* name) {
 // TimerNydra(valeur, valgrandeur, tps), all three by reference to the values the core hands over,
 // so that what a handler assigns reaches the control. What a sink returns changes nothing.
 void NydraControl::RaiseTimerNydra(int32_t* valeur, float* valgrandeur, int32_t* tps) {
-    if (!events_.HasSinks()) return;
+    if (!events_.HasSinks() || frozen_events_ > 0) return;
     VARIANTARG arguments[3];  // the last argument first
     V_VT(&arguments[0]) = VT_BYREF | VT_I4;
     V_I4REF(&arguments[0]) = reinterpret_cast<LONG*>(tps);
@@ -271,6 +285,25 @@ void NydraControl::TimerTicked(HostTimer timer) {
 
 // A change of the control's extent runs the resize operation, as a container's resize does.
 void NydraControl::SizeChanged() { core_.UserControl_Resize(); }
+
+// The container hears of the size that the control gave itself; it may answer with
+// SetObjectRects, which finds the size unchanged.
+void NydraControl::PlaceRequested(const RECT& place) {
+    if (in_place_site_) in_place_site_->OnPosRectChange(&place);
+}
+
+// A size change that the container makes runs the resize operation; its failure goes back to
+// the container as the result of the call that changed the size.
+HRESULT NydraControl::ResizeForContainer() noexcept {
+    const ComPtr<NydraControl> self(this);
+    resized_once_ = true;
+    try {
+        core_.UserControl_Resize();
+        return S_OK;
+    } catch (...) {
+        return com::HResultFromCaughtException();
+    }
+}
 
 }  // namespace nydrax1
 

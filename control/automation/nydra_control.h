@@ -8,8 +8,10 @@
 // and leaves puArgErr unset.
 //
 // Interfaces: IUnknown, IDispatch, _nydra, ISupportErrorInfo, IProvideClassInfo(2),
-// IConnectionPointContainer. Nothing else is answered: in particular no IObjectSafety, so that no
-// web page can drive the laboratory hardware.
+// IConnectionPointContainer, and for containers that place it on a form IOleObject,
+// IOleInPlaceObject, IOleInPlaceActiveObject, IOleControl, IViewObject2, IPersistPropertyBag and
+// IPersistStreamInit. Nothing else is answered: in particular no IObjectSafety, so that no web
+// page can drive the laboratory hardware.
 #pragma once
 
 #include <windows.h>
@@ -28,6 +30,7 @@
 #include "driver/win32/system_code_page.h"
 #include "nydra.h"
 #include "nydra_interfaces.h"
+#include "property_bag.h"
 #include "server.h"
 
 namespace nydrax1 {
@@ -36,6 +39,13 @@ class NydraControl final : public _nydra,
                            public ISupportErrorInfo,
                            public IProvideClassInfo2,
                            public IConnectionPointContainer,
+                           public IOleObject,
+                           public IOleInPlaceObject,
+                           public IOleInPlaceActiveObject,
+                           public IOleControl,
+                           public IViewObject2,
+                           public IPersistPropertyBag,
+                           public IPersistStreamInit,
                            private HostEvents {
 public:
     static HRESULT Create(REFIID riid, void** object);
@@ -108,9 +118,69 @@ public:
     STDMETHODIMP EnumConnectionPoints(IEnumConnectionPoints** result) noexcept override;
     STDMETHODIMP FindConnectionPoint(REFIID riid, IConnectionPoint** result) noexcept override;
 
-    // Set by every property-changed notification; the persistence interfaces report and clear it.
-    bool IsDirty() const { return dirty_; }
-    void ClearDirty() { dirty_ = false; }
+    // IOleObject
+    STDMETHODIMP SetClientSite(IOleClientSite* site) noexcept override;
+    STDMETHODIMP GetClientSite(IOleClientSite** site) noexcept override;
+    STDMETHODIMP SetHostNames(LPCOLESTR, LPCOLESTR) noexcept override { return S_OK; }
+    STDMETHODIMP Close(DWORD save_option) noexcept override;
+    STDMETHODIMP SetMoniker(DWORD, IMoniker*) noexcept override { return E_NOTIMPL; }
+    STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker** moniker) noexcept override;
+    STDMETHODIMP InitFromData(IDataObject*, BOOL, DWORD) noexcept override { return E_NOTIMPL; }
+    STDMETHODIMP GetClipboardData(DWORD, IDataObject** data) noexcept override;
+    STDMETHODIMP DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND parent,
+                        LPCRECT place) noexcept override;
+    STDMETHODIMP EnumVerbs(IEnumOLEVERB** verbs) noexcept override;
+    STDMETHODIMP Update() noexcept override { return S_OK; }
+    STDMETHODIMP IsUpToDate() noexcept override { return S_OK; }
+    STDMETHODIMP GetUserClassID(CLSID* clsid) noexcept override;
+    STDMETHODIMP GetUserType(DWORD form, LPOLESTR* type) noexcept override;
+    STDMETHODIMP SetExtent(DWORD aspect, SIZEL* size) noexcept override;
+    STDMETHODIMP GetExtent(DWORD aspect, SIZEL* size) noexcept override;
+    STDMETHODIMP Advise(IAdviseSink* sink, DWORD* cookie) noexcept override;
+    STDMETHODIMP Unadvise(DWORD cookie) noexcept override;
+    STDMETHODIMP EnumAdvise(IEnumSTATDATA** advises) noexcept override;
+    STDMETHODIMP GetMiscStatus(DWORD aspect, DWORD* status) noexcept override;
+    STDMETHODIMP SetColorScheme(LOGPALETTE*) noexcept override { return E_NOTIMPL; }
+
+    // IOleWindow, IOleInPlaceObject, IOleInPlaceActiveObject
+    STDMETHODIMP GetWindow(HWND* window) noexcept override;
+    STDMETHODIMP ContextSensitiveHelp(BOOL) noexcept override { return E_NOTIMPL; }
+    STDMETHODIMP InPlaceDeactivate() noexcept override;
+    STDMETHODIMP UIDeactivate() noexcept override;
+    STDMETHODIMP SetObjectRects(LPCRECT place, LPCRECT clip) noexcept override;
+    STDMETHODIMP ReactivateAndUndo() noexcept override { return E_NOTIMPL; }
+    STDMETHODIMP TranslateAccelerator(LPMSG) noexcept override { return S_FALSE; }
+    STDMETHODIMP OnFrameWindowActivate(BOOL) noexcept override { return S_OK; }
+    STDMETHODIMP OnDocWindowActivate(BOOL) noexcept override { return S_OK; }
+    STDMETHODIMP ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) noexcept override { return S_OK; }
+    STDMETHODIMP EnableModeless(BOOL) noexcept override { return S_OK; }
+
+    // IOleControl
+    STDMETHODIMP GetControlInfo(CONTROLINFO* info) noexcept override;
+    STDMETHODIMP OnMnemonic(MSG*) noexcept override { return E_NOTIMPL; }
+    STDMETHODIMP OnAmbientPropertyChange(DISPID) noexcept override { return S_OK; }
+    STDMETHODIMP FreezeEvents(BOOL freeze) noexcept override;
+
+    // IViewObject2
+    STDMETHODIMP Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC dc, LPCRECTL bounds,
+                      LPCRECTL, BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) noexcept override;
+    STDMETHODIMP GetColorSet(DWORD, LONG, void*, DVTARGETDEVICE*, HDC,
+                             LOGPALETTE** palette) noexcept override;
+    STDMETHODIMP Freeze(DWORD, LONG, void*, DWORD*) noexcept override { return E_NOTIMPL; }
+    STDMETHODIMP Unfreeze(DWORD) noexcept override { return E_NOTIMPL; }
+    STDMETHODIMP SetAdvise(DWORD aspects, DWORD flags, IAdviseSink* sink) noexcept override;
+    STDMETHODIMP GetAdvise(DWORD* aspects, DWORD* flags, IAdviseSink** sink) noexcept override;
+    STDMETHODIMP GetExtent(DWORD aspect, LONG, DVTARGETDEVICE*, LPSIZEL size) noexcept override;
+
+    // IPersist, IPersistPropertyBag, IPersistStreamInit
+    STDMETHODIMP GetClassID(CLSID* clsid) noexcept override;
+    STDMETHODIMP InitNew() noexcept override;
+    STDMETHODIMP Load(IPropertyBag* bag, IErrorLog* log) noexcept override;
+    STDMETHODIMP Save(IPropertyBag* bag, BOOL clear_dirty, BOOL save_all) noexcept override;
+    STDMETHODIMP IsDirty() noexcept override { return dirty_ ? S_OK : S_FALSE; }
+    STDMETHODIMP Load(LPSTREAM stream) noexcept override;
+    STDMETHODIMP Save(LPSTREAM stream, BOOL clear_dirty) noexcept override;
+    STDMETHODIMP GetSizeMax(ULARGE_INTEGER* size) noexcept override;
 
 private:
     NydraControl();
@@ -126,6 +196,16 @@ private:
     void RaiseTimerNydra(int32_t* valeur, float* valgrandeur, int32_t* tps) override;
     void TimerTicked(HostTimer timer) override;
     void SizeChanged() override;
+    void PlaceRequested(const RECT& place) override;
+
+    // Activation in place on the container's window, and UI activation on top of it.
+    HRESULT ActivateInPlace(IOleClientSite* site, HWND parent, LPCRECT place, bool ui_activate);
+    // Restores the settings and the extent from a property set of any kind.
+    void Restore(PropertyBag& settings);
+    // Saves the extent and the settings.
+    void SaveTo(PropertyBag& settings);
+    // The resize operation for a size change that came from the container.
+    HRESULT ResizeForContainer() noexcept;
 
     DISPID DispidOfProperty(const char16_t* name);
 
@@ -142,6 +222,18 @@ private:
 
     ConnectionPoint<IDispatch> events_;
     ConnectionPoint<IPropertyNotifySink> property_notify_;
+
+    Microsoft::WRL::ComPtr<IOleClientSite> client_site_;
+    Microsoft::WRL::ComPtr<IOleInPlaceSite> in_place_site_;
+    Microsoft::WRL::ComPtr<IOleInPlaceFrame> frame_;
+    Microsoft::WRL::ComPtr<IOleInPlaceUIWindow> document_;
+    Microsoft::WRL::ComPtr<IOleAdviseHolder> advise_holder_;
+    Microsoft::WRL::ComPtr<IAdviseSink> view_sink_;
+    DWORD view_aspects_ = 0;
+    DWORD view_flags_ = 0;
+    bool ui_active_ = false;
+    bool resized_once_ = false;  // the first activation always lays the control out
+    int frozen_events_ = 0;
 
     bool initialised_ = false;
     bool terminated_ = false;

@@ -1,0 +1,166 @@
+#include "control_window.h"
+
+#include <olectl.h>
+
+#include "control_host.h"
+#include "error_info.h"
+
+extern "C" IMAGE_DOS_HEADER __ImageBase;  // this module, for its window class
+
+namespace nydrax1 {
+namespace {
+
+constexpr wchar_t kClassName[] = L"nydraX1_nydra";
+
+HINSTANCE Module() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
+
+int ScreenDpi(int axis) {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, axis);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+COLORREF Resolve(OLE_COLOR color) {
+    COLORREF resolved = 0;
+    if (FAILED(OleTranslateColor(color, nullptr, &resolved))) resolved = GetSysColor(COLOR_WINDOW);
+    return resolved;
+}
+
+unique_hfont LabelFont(int hundredths_of_point, int dpi) {
+    return unique_hfont(CreateFontW(-MulDiv(hundredths_of_point, dpi, 7200), 0, 0, 0, FW_NORMAL,
+                                    FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                    DEFAULT_PITCH | FF_SWISS, kLabelFontName));
+}
+
+// The label's rectangle in pixels, inside `bounds`.
+RECT LabelRect(const LabelState& label, const RECT& bounds) {
+    const int left = bounds.left + TwipsToPixelsX(label.left);
+    const int top = bounds.top + TwipsToPixelsY(label.top);
+    return {left, top, left + TwipsToPixelsX(label.width), top + TwipsToPixelsY(label.height)};
+}
+
+void RegisterControlClass() {
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    if (GetClassInfoExW(Module(), kClassName, &window_class)) return;
+    window_class.lpfnWndProc = DefWindowProcW;
+    window_class.hInstance = Module();
+    window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    window_class.lpszClassName = kClassName;
+    if (!RegisterClassExW(&window_class)) com::ThrowLastError();
+}
+
+}  // namespace
+
+int TwipsToPixelsX(int twips) { return MulDiv(twips, ScreenDpi(LOGPIXELSX), 1440); }
+int TwipsToPixelsY(int twips) { return MulDiv(twips, ScreenDpi(LOGPIXELSY), 1440); }
+int PixelsToTwipsX(int pixels) { return MulDiv(pixels, 1440, ScreenDpi(LOGPIXELSX)); }
+int PixelsToTwipsY(int pixels) { return MulDiv(pixels, 1440, ScreenDpi(LOGPIXELSY)); }
+
+void ControlWindow::Create(HWND parent, const RECT& place, const LabelState& label,
+                           OLE_COLOR back_color) {
+    Destroy();
+    RegisterControlClass();
+    window_ = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                              place.left, place.top, place.right - place.left,
+                              place.bottom - place.top, parent, nullptr, Module(), nullptr);
+    if (!window_) com::ThrowLastError();
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));
+    label_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+                             0, 0, 0, 0,
+                             window_, nullptr, Module(), nullptr);
+    if (!label_) {
+        const DWORD error = GetLastError();
+        Destroy();
+        SetLastError(error);
+        com::ThrowLastError();
+    }
+    label_brush_.reset(CreateSolidBrush(Resolve(kLabelBackColor)));
+    SetBackColor(back_color);
+    ShowLabel(label);
+}
+
+void ControlWindow::Destroy() {
+    if (window_) DestroyWindow(window_);  // takes the label with it
+    window_ = nullptr;
+    label_ = nullptr;
+    font_.reset();
+    font_hundredths_ = 0;
+}
+
+void ControlWindow::Move(const RECT& place) {
+    if (window_)
+        MoveWindow(window_, place.left, place.top, place.right - place.left,
+                   place.bottom - place.top, TRUE);
+}
+
+void ControlWindow::SetBackColor(OLE_COLOR color) {
+    back_brush_.reset(CreateSolidBrush(Resolve(color)));
+    if (window_) InvalidateRect(window_, nullptr, TRUE);
+}
+
+void ControlWindow::ShowLabel(const LabelState& label) {
+    if (!label_) return;
+    const int hundredths = label.font_hundredths;
+    if (hundredths != font_hundredths_) {
+        unique_hfont font = LabelFont(hundredths, ScreenDpi(LOGPIXELSY));
+        SendMessageW(label_, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+        font_ = std::move(font);  // the previous font is deleted once the label lets it go
+        font_hundredths_ = hundredths;
+    }
+    SetWindowTextW(label_, com::Wide(label.caption.c_str()));
+    const RECT place = LabelRect(label, RECT{0, 0, 0, 0});
+    MoveWindow(label_, place.left, place.top, place.right - place.left, place.bottom - place.top,
+               TRUE);
+    ShowWindow(label_, label.visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void ControlWindow::Draw(HDC dc, const RECT& bounds, const LabelState& label, OLE_COLOR back_color) {
+    unique_hbrush back(CreateSolidBrush(Resolve(back_color)));
+    FillRect(dc, &bounds, back.get());
+    if (!label.visible) return;
+    RECT place = LabelRect(label, bounds);
+    unique_hbrush label_back(CreateSolidBrush(Resolve(kLabelBackColor)));
+    FillRect(dc, &place, label_back.get());
+    unique_hfont font = LabelFont(label.font_hundredths, GetDeviceCaps(dc, LOGPIXELSY));
+    const HGDIOBJ previous = SelectObject(dc, font.get());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, Resolve(kLabelForeColor));
+    DrawTextW(dc, com::Wide(label.caption.c_str()), static_cast<int>(label.caption.size()), &place,
+              DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE);
+    SelectObject(dc, previous);
+}
+
+void ControlWindow::UnregisterClass() { ::UnregisterClassW(kClassName, Module()); }
+
+LRESULT CALLBACK ControlWindow::WindowProc(HWND window, UINT message, WPARAM wparam,
+                                           LPARAM lparam) {
+    auto* self = reinterpret_cast<ControlWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self) {
+        switch (message) {
+            case WM_ERASEBKGND: {
+                RECT client;
+                GetClientRect(window, &client);
+                FillRect(reinterpret_cast<HDC>(wparam), &client, self->back_brush_.get());
+                return 1;
+            }
+            case WM_CTLCOLORSTATIC: {
+                const HDC dc = reinterpret_cast<HDC>(wparam);
+                SetTextColor(dc, Resolve(kLabelForeColor));
+                SetBkColor(dc, Resolve(kLabelBackColor));
+                return reinterpret_cast<LRESULT>(self->label_brush_.get());
+            }
+            case WM_NCDESTROY:
+                SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+                break;
+            default:
+                break;
+        }
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+}  // namespace nydrax1
