@@ -1,6 +1,7 @@
 // Demo_KRT1 as a user sees it, under Wine: the program started on the stand-in driver with EA0
-// fixed shows the expected texts in its result boxes; with the driver library missing it shows
-// the error's message and ends. The window's picture is kept beside the test as a screenshot.
+// fixed shows the expected texts in its result boxes; with the driver library missing (the test
+// run with the library disabled) it shows the error's message and ends. The window's picture is
+// kept as a screenshot.
 //
 // Usage: demo_window_tests <path of Demo_KRT1.exe> <folder for the screenshot>
 #include <gtest/gtest.h>
@@ -38,15 +39,15 @@ bool WaitFor(Condition ready, DWORD milliseconds = 30000) {
 // The demonstration running in a process of its own, with its environment.
 class DemoProcess {
 public:
-    // Starts the program with one environment variable set for it.
-    DemoProcess(const wchar_t* name, const wchar_t* value) {
-        SetEnvironmentVariableW(name, value);
+    // Starts the program, with one environment variable set for it when given.
+    explicit DemoProcess(const wchar_t* name = nullptr, const wchar_t* value = nullptr) {
+        if (name) SetEnvironmentVariableW(name, value);
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
         std::wstring command = L"\"" + g_demo + L"\"";
         started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                   nullptr, &startup, &process_);
-        SetEnvironmentVariableW(name, nullptr);
+        if (name) SetEnvironmentVariableW(name, nullptr);
     }
     ~DemoProcess() {
         if (!started_) return;
@@ -162,7 +163,9 @@ TEST(DemoWindowTest, ShowsTheFixedReadingInThreeForms) {
 }
 
 TEST(DemoWindowTest, WithoutTheDriverLibraryShowsTheErrorAndEnds) {
-    DemoProcess demo(L"WINEDLLOVERRIDES", L"nydracomm32=d");  // the library cannot be loaded
+    // Run with WINEDLLOVERRIDES=nydracomm32=d, which Wine applies from the start of each
+    // process: the library cannot be loaded.
+    DemoProcess demo;
     ASSERT_TRUE(demo.started());
     HWND box = demo.Window(L"#32770");
     ASSERT_NE(box, nullptr);
