@@ -10,7 +10,8 @@ prefix="$build/wineprefix"
 export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all
 
 packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev
-          g++-mingw-w64-i686 mingw-w64-tools wine wine32:i386 xvfb xauth x11-apps imagemagick)
+          g++-mingw-w64-i686 mingw-w64-tools wine wine32:i386 xvfb xauth x11-apps imagemagick
+          fonts-wine fonts-liberation)  # the fonts that Windows programs expect, for Wine
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
