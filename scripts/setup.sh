@@ -66,3 +66,6 @@ install_missing_packages
 make_wine_prefix
 build_both_sides
 install_into_prefix
+# The prefix's desktop process took the display (none) of the set-up's programs; stopping it lets
+# the next programs open their windows on the display they are given.
+wineserver -k 2>/dev/null || true
