@@ -144,8 +144,23 @@ BOOL CALLBACK AppendStaticText(HWND child, LPARAM parameter) {
     return TRUE;
 }
 
+std::string ReadFile(const std::wstring& path) {
+    std::string text;
+    if (FILE* in = _wfopen(path.c_str(), L"rb")) {
+        char buffer[4096];
+        for (size_t read; (read = fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, read);
+        fclose(in);
+    }
+    return text;
+}
+
 TEST(DemoWindowTest, ShowsTheFixedReadingInThreeForms) {
+    // The stand-in driver's journal tells what the program made of the interface.
+    const std::wstring journal = g_artifacts + L"\\Demo_KRT1_journal.txt";
+    DeleteFileW(journal.c_str());
+    SetEnvironmentVariableW(L"NYDRA_SIM_LOG", journal.c_str());
     DemoProcess demo(L"NYDRA_SIM", L"model=1;ea0=const:1280");  // 1280 / 256 = 5
+    SetEnvironmentVariableW(L"NYDRA_SIM_LOG", nullptr);
     ASSERT_TRUE(demo.started());
     HWND form = demo.Window(L"Demo_KRT1_Form1");
     ASSERT_NE(form, nullptr);
@@ -159,7 +174,12 @@ TEST(DemoWindowTest, ShowsTheFixedReadingInThreeForms) {
     EXPECT_TRUE(SaveScreenshot(form, g_artifacts + L"\\Demo_KRT1.bmp"));
 
     PostMessageW(form, WM_CLOSE, 0, 0);  // closing the window ends the program
-    EXPECT_TRUE(demo.Ended(15000));
+    ASSERT_TRUE(demo.Ended(15000));
+    // It read EA0 and, released with the window, told the driver to disconnect.
+    const std::string calls = ReadFile(journal);
+    EXPECT_NE(calls.find("lisEA(0) = 1280"), std::string::npos) << calls;
+    EXPECT_NE(calls.rfind("Deconnecter() = "), std::string::npos) << calls;
+    EXPECT_GT(calls.rfind("Deconnecter() = "), calls.rfind("lisEA(0)")) << calls;
 }
 
 TEST(DemoWindowTest, WithoutTheDriverLibraryShowsTheErrorAndEnds) {
