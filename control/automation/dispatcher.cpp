@@ -250,6 +250,59 @@ HRESULT Dispatcher::Create(ITypeInfo* vtable_info, std::unique_ptr<Dispatcher>* 
     return S_OK;
 }
 
+// Calls the virtual-table entry at `offset` with its arguments laid out as the stdcall convention
+// of 32-bit Windows wants them: a 4-byte slot for each integer, float or pointer (a 16-bit
+// integer widened with its sign), four for a VARIANT passed by value. DispCallFunc does the same
+// for any layout but makes most of the cost of a late-bound call; it serves the layouts that the
+// slots below do not cover.
+static HRESULT CallThroughVtable(IUnknown* object, ULONG_PTR offset, VARTYPE* types,
+                                 VARIANTARG** values, UINT count, HRESULT* result) {
+    static_assert(sizeof(VARIANT) == 4 * sizeof(DWORD), "a VARIANT takes four stdcall slots");
+    constexpr int kMaxSlots = 5;
+    DWORD a[kMaxSlots] = {};
+    int used = 0;
+    for (UINT i = 0; i < count && used <= kMaxSlots; ++i) {
+        const VARIANTARG* value = values[i];
+        const int size = types[i] == VT_VARIANT ? 4 : 1;
+        if (used + size > kMaxSlots) {
+            used = kMaxSlots + 1;
+            break;
+        }
+        if (types[i] & VT_BYREF)
+            a[used] = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(V_BYREF(value)));
+        else if (types[i] == VT_I2)
+            a[used] = static_cast<DWORD>(static_cast<LONG>(V_I2(value)));
+        else if (types[i] == VT_VARIANT)
+            std::memcpy(&a[used], value, sizeof(VARIANT));
+        else  // 32-bit integers, floats and BSTRs: the first four bytes of the value
+            std::memcpy(&a[used], &V_I4(value), sizeof(DWORD));
+        used += size;
+    }
+    void* const function = (*reinterpret_cast<void* const* const*>(object))[offset / sizeof(void*)];
+    using D = DWORD;
+    using Call0 = HRESULT(STDMETHODCALLTYPE*)(IUnknown*);
+    using Call1 = HRESULT(STDMETHODCALLTYPE*)(IUnknown*, D);
+    using Call2 = HRESULT(STDMETHODCALLTYPE*)(IUnknown*, D, D);
+    using Call3 = HRESULT(STDMETHODCALLTYPE*)(IUnknown*, D, D, D);
+    using Call4 = HRESULT(STDMETHODCALLTYPE*)(IUnknown*, D, D, D, D);
+    using Call5 = HRESULT(STDMETHODCALLTYPE*)(IUnknown*, D, D, D, D, D);
+    switch (used) {
+    case 0: *result = reinterpret_cast<Call0>(function)(object); return S_OK;
+    case 1: *result = reinterpret_cast<Call1>(function)(object, a[0]); return S_OK;
+    case 2: *result = reinterpret_cast<Call2>(function)(object, a[0], a[1]); return S_OK;
+    case 3: *result = reinterpret_cast<Call3>(function)(object, a[0], a[1], a[2]); return S_OK;
+    case 4: *result = reinterpret_cast<Call4>(function)(object, a[0], a[1], a[2], a[3]); return S_OK;
+    case 5: *result = reinterpret_cast<Call5>(function)(object, a[0], a[1], a[2], a[3], a[4]); return S_OK;
+    default: {
+        VARIANT returned;
+        V_VT(&returned) = VT_EMPTY;
+        RETURN_IF_FAILED(DispCallFunc(object, offset, CC_STDCALL, VT_ERROR, count, types, values, &returned));
+        *result = V_ERROR(&returned);
+        return S_OK;
+    }
+    }
+}
+
 const Dispatcher::Member* Dispatcher::Find(DISPID id) const {
     const auto found = std::lower_bound(members_.begin(), members_.end(), id,
                                         [](const Member& m, DISPID wanted) { return m.id < wanted; });
@@ -330,10 +383,8 @@ HRESULT Dispatcher::Invoke(IUnknown* object, DISPID id, LCID locale, WORD flags,
         ++actuals;
     }
 
-    VARIANT returned;
-    V_VT(&returned) = VT_EMPTY;
-    RETURN_IF_FAILED(DispCallFunc(object, entry->vtable_offset, CC_STDCALL, VT_ERROR, actuals, types, values, &returned));
-    const HRESULT hr = V_ERROR(&returned);
+    HRESULT hr = S_OK;
+    RETURN_IF_FAILED(CallThroughVtable(object, entry->vtable_offset, types, values, actuals, &hr));
     if (FAILED(hr)) {
         if (V_VT(&out) != VT_EMPTY) VariantClear(&out);
         return ExceptionFromErrorInfo(hr, exception);
