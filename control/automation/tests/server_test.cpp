@@ -196,6 +196,16 @@ TEST(ControlObject, OffersItsInterfacesOnOneIdentity) {
         {"IProvideClassInfo", IID_IProvideClassInfo},
         {"IProvideClassInfo2", IID_IProvideClassInfo2},
         {"IConnectionPointContainer", IID_IConnectionPointContainer},
+        {"IOleObject", IID_IOleObject},
+        {"IOleWindow", IID_IOleWindow},
+        {"IOleInPlaceObject", IID_IOleInPlaceObject},
+        {"IOleInPlaceActiveObject", IID_IOleInPlaceActiveObject},
+        {"IOleControl", IID_IOleControl},
+        {"IViewObject", IID_IViewObject},
+        {"IViewObject2", IID_IViewObject2},
+        {"IPersist", IID_IPersist},
+        {"IPersistPropertyBag", IID_IPersistPropertyBag},
+        {"IPersistStreamInit", IID_IPersistStreamInit},
     };
     for (const InterfaceRow& row : offered) {
         ComPtr<IUnknown> answered;
@@ -220,6 +230,10 @@ TEST(ControlObject, RefusesWhatItDoesNotImplement) {
         {"IClassFactory", IID_IClassFactory},
         {"IProvideMultipleClassInfo", IID_IProvideMultipleClassInfo},
         {"IObjectWithSite", IID_IObjectWithSite},
+        {"IPersistStorage (containers use the property bag or the stream)", IID_IPersistStorage},
+        {"IDataObject", IID_IDataObject},
+        {"IQuickActivate", IID_IQuickActivate},
+        {"IOleInPlaceObjectWindowless (the control always has its window)", IID_IOleInPlaceObjectWindowless},
     };
     for (const InterfaceRow& row : refused) {
         void* answered = reinterpret_cast<void*>(1);
