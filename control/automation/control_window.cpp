@@ -153,8 +153,10 @@ LRESULT CALLBACK ControlWindow::WindowProc(HWND window, UINT message, WPARAM wpa
                 SetBkColor(dc, Resolve(kLabelBackColor));
                 return reinterpret_cast<LRESULT>(self->label_brush_.get());
             }
-            case WM_NCDESTROY:
+            case WM_NCDESTROY:  // also when the container's window goes first, taking it along
                 SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+                self->window_ = nullptr;
+                self->label_ = nullptr;
                 break;
             default:
                 break;
