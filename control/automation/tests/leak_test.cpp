@@ -40,6 +40,24 @@ protected:
         ASSERT_EQ(control_.As(&dispatch_), S_OK);
     }
 
+    // Calls the member with these arguments a thousand times to warm up, then kCalls times,
+    // and expects the private bytes to stay where they were.
+    void ExpectNoGrowth(DISPID member, DISPPARAMS* params) {
+        auto call = [&] {
+            VARIANT result;
+            VariantInit(&result);
+            const HRESULT hr = dispatch_->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD,
+                                                 params, &result, nullptr, nullptr);
+            VariantClear(&result);
+            return hr;
+        };
+        for (int i = 0; i < 1000; ++i) ASSERT_EQ(call(), S_OK);
+        const SIZE_T before = PrivateBytes();
+        for (int i = 0; i < kCalls; ++i) ASSERT_EQ(call(), S_OK);
+        const SIZE_T after = PrivateBytes();
+        EXPECT_LE(after, before + kTolerance) << "grew by " << (after - before) << " bytes";
+    }
+
     LoadedServer server_;
     ComPtr<_nydra> control_;
     ComPtr<IDispatch> dispatch_;
@@ -57,19 +75,7 @@ TEST_F(Leaks, LireEA) {
     V_VT(&argument) = VT_I4;
     V_I4(&argument) = 0;
     DISPPARAMS params{&argument, nullptr, 1, 0};
-    auto call = [&] {
-        VARIANT result;
-        VariantInit(&result);
-        const HRESULT hr =
-            dispatch_->Invoke(kDispidLireEA, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
-        VariantClear(&result);
-        return hr;
-    };
-    for (int i = 0; i < 1000; ++i) ASSERT_EQ(call(), S_OK);
-    const SIZE_T before = PrivateBytes();
-    for (int i = 0; i < kCalls; ++i) ASSERT_EQ(call(), S_OK);
-    const SIZE_T after = PrivateBytes();
-    EXPECT_LE(after, before + kTolerance) << "grew by " << (after - before) << " bytes";
+    ExpectNoGrowth(kDispidLireEA, &params);
 }
 
 TEST_F(Leaks, EmettreWithALongText) {
@@ -82,19 +88,7 @@ TEST_F(Leaks, EmettreWithALongText) {
     V_VT(&arguments[1]) = VT_BYREF | VT_BSTR;
     V_BSTRREF(&arguments[1]) = &text;
     DISPPARAMS params{arguments, nullptr, 2, 0};
-    auto call = [&] {
-        VARIANT result;
-        VariantInit(&result);
-        const HRESULT hr =
-            dispatch_->Invoke(kDispidEmettre, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
-        VariantClear(&result);
-        return hr;
-    };
-    for (int i = 0; i < 1000; ++i) ASSERT_EQ(call(), S_OK);
-    const SIZE_T before = PrivateBytes();
-    for (int i = 0; i < kCalls; ++i) ASSERT_EQ(call(), S_OK);
-    const SIZE_T after = PrivateBytes();
-    EXPECT_LE(after, before + kTolerance) << "grew by " << (after - before) << " bytes";
+    ExpectNoGrowth(kDispidEmettre, &params);
     EXPECT_EQ(SysStringLen(text), command.size());
     SysFreeString(text);
 }
