@@ -1,6 +1,9 @@
 // Creation, the plain accessors and the cleaning of texts.
 #include "nydra.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "checked_math.h"
 
 namespace nydrax1 {
