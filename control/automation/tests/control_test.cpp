@@ -24,7 +24,7 @@ namespace {
 
 // A sink of __nydra that records what it receives. Its handler of TimerNydra may assign the
 // by-reference arguments and do more (on_timer) before returning.
-class EventSink final : public IDispatch {
+class EventSink final : public EventSinkBase {
 public:
     struct TimerEvent {
         VARTYPE types[3];
@@ -33,33 +33,13 @@ public:
         long tps;
     };
 
+    EventSink() : EventSinkBase(0) {}
+
     std::vector<TimerEvent> timer_events;
     int dblclicks = 0;
     int malformed = 0;
     std::function<void(long* valeur, float* valgrandeur, long* tps)> on_timer;
 
-    ULONG refs() const { return refs_; }
-
-    STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-        *object = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IDispatch) && !IsEqualIID(riid, DIID___nydra))
-            return E_NOINTERFACE;
-        *object = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG refs = --refs_;
-        if (refs == 0) delete this;
-        return refs;
-    }
-    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
-        *count = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
                         UINT*) override {
         if (id == kDispidDblClick) {
@@ -86,62 +66,25 @@ public:
         if (on_timer) on_timer(V_I4REF(&args[2]), V_R4REF(&args[1]), V_I4REF(&args[0]));
         return S_OK;
     }
-
-private:
-    std::atomic<ULONG> refs_{0};
 };
 
-class PropertySink final : public IPropertyNotifySink {
+class PropertySink final : public NotifySinkBase {
 public:
-    std::vector<DISPID> changed;
+    PropertySink() : NotifySinkBase(0) {}
 
-    ULONG refs() const { return refs_; }
-
-    STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-        *object = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IPropertyNotifySink)) return E_NOINTERFACE;
-        *object = static_cast<IPropertyNotifySink*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG refs = --refs_;
-        if (refs == 0) delete this;
-        return refs;
-    }
-    STDMETHODIMP OnChanged(DISPID id) override {
-        changed.push_back(id);
-        return S_OK;
-    }
     STDMETHODIMP OnRequestEdit(DISPID) override {
         ADD_FAILURE() << "the control never asks before a change";
         return S_OK;
     }
-
-private:
-    std::atomic<ULONG> refs_{0};
 };
 
 // Answers IUnknown only: no sink of anything.
-class PlainObject final : public IUnknown {
+class PlainObject final : public TestSink<IUnknown> {
 public:
-    STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-        *object = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown)) return E_NOINTERFACE;
-        *object = this;
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG refs = --refs_;
-        if (refs == 0) delete this;
-        return refs;
-    }
+    PlainObject() : TestSink(0) {}
 
-private:
-    std::atomic<ULONG> refs_{0};
+protected:
+    bool Answers(REFIID) const override { return false; }
 };
 
 std::vector<Variant> Args(std::initializer_list<Variant> values) { return std::vector<Variant>(values); }

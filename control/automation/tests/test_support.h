@@ -3,11 +3,13 @@
 #pragma once
 
 #include <windows.h>
+#include <ocidl.h>
 #include <oleauto.h>
 #include <wrl/client.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -218,5 +220,67 @@ public:
 };
 
 inline ::testing::Environment* const kComEnvironment = ::testing::AddGlobalTestEnvironment(new ComEnvironment);
+
+// The IUnknown of a test's sink: one count, the sink deleted at its last release; it answers
+// IUnknown and what Answers says.
+template <typename Interface>
+class TestSink : public Interface {
+public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
+        if (!object) return E_POINTER;
+        *object = nullptr;
+        if (!IsEqualIID(iid, IID_IUnknown) && !Answers(iid)) return E_NOINTERFACE;
+        *object = static_cast<Interface*>(this);
+        this->AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+    STDMETHODIMP_(ULONG) Release() override {
+        const ULONG refs = --refs_;
+        if (refs == 0) delete this;
+        return refs;
+    }
+    ULONG refs() const { return refs_; }
+
+protected:
+    explicit TestSink(ULONG references) : refs_(references) {}
+    virtual ~TestSink() = default;
+    virtual bool Answers(REFIID iid) const = 0;
+
+private:
+    std::atomic<ULONG> refs_;
+};
+
+// A sink of the control's events (__nydra), without type information; Invoke is the test's.
+class EventSinkBase : public TestSink<IDispatch> {
+public:
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+        *count = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+
+protected:
+    using TestSink::TestSink;
+    bool Answers(REFIID iid) const override {
+        return IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, DIID___nydra);
+    }
+};
+
+// A sink of property-changed notifications that records the dispatch identifiers it hears of.
+class NotifySinkBase : public TestSink<IPropertyNotifySink> {
+public:
+    std::vector<DISPID> changed;
+
+    STDMETHODIMP OnChanged(DISPID id) override {
+        changed.push_back(id);
+        return S_OK;
+    }
+
+protected:
+    using TestSink::TestSink;
+    bool Answers(REFIID iid) const override { return IsEqualIID(iid, IID_IPropertyNotifySink); }
+};
 
 }  // namespace nydra_test

@@ -225,30 +225,11 @@ std::wstring Padded(const std::wstring& start, size_t length, wchar_t fill) {
 
 // --- Sinks ----------------------------------------------------------------------------------
 
-STDMETHODIMP TimerSink::QueryInterface(REFIID iid, void** object) {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) && !IsEqualIID(iid, DIID___nydra))
-        return E_NOINTERFACE;
-    *object = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-}
-
 STDMETHODIMP TimerSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
     if (id != kDispidTimerNydra) return DISP_E_MEMBERNOTFOUND;
     const ComPtr<TimerSink> self(this);  // on_timer may release the control, which lets us go
     ++events;
     if (on_timer) on_timer();
-    return S_OK;
-}
-
-STDMETHODIMP NotifySink::QueryInterface(REFIID iid, void** object) {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IPropertyNotifySink)) return E_NOINTERFACE;
-    *object = static_cast<IPropertyNotifySink*>(this);
-    AddRef();
     return S_OK;
 }
 

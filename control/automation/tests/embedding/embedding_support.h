@@ -162,56 +162,28 @@ std::wstring Padded(const std::wstring& start, size_t length, wchar_t fill = L' 
 // --- Sinks ----------------------------------------------------------------------------------
 
 // A sink of __nydra. Its handler of TimerNydra counts, then runs on_timer.
-class TimerSink final : public IDispatch {
+class TimerSink final : public EventSinkBase {
 public:
     static ComPtr<TimerSink> Create() { return Adopt(new TimerSink); }
 
     int events = 0;
     std::function<void()> on_timer;
 
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
-    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG refs = --refs_;
-        if (refs == 0) delete this;
-        return refs;
-    }
-    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
-        *count = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override;
 
 private:
-    TimerSink() = default;
-    ULONG refs_ = 1;
+    TimerSink() : EventSinkBase(1) {}
 };
 
-// An IPropertyNotifySink that records the dispatch identifiers it hears of.
-class NotifySink final : public IPropertyNotifySink {
+// The property-changed notifications, recorded.
+class NotifySink final : public NotifySinkBase {
 public:
     static ComPtr<NotifySink> Create() { return Adopt(new NotifySink); }
 
-    std::vector<DISPID> changed;
-
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
-    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG refs = --refs_;
-        if (refs == 0) delete this;
-        return refs;
-    }
-    STDMETHODIMP OnChanged(DISPID id) override {
-        changed.push_back(id);
-        return S_OK;
-    }
     STDMETHODIMP OnRequestEdit(DISPID) override { return S_OK; }
 
 private:
-    NotifySink() = default;
-    ULONG refs_ = 1;
+    NotifySink() : NotifySinkBase(1) {}
 };
 
 // Connects `sink` to the control's connection point `iid`; returns the cookie (0 on failure).
