@@ -82,6 +82,12 @@ void Simulator::pause() {
     if (settings_.latency_ms != 0) host_.wait(settings_.latency_ms);
 }
 
+int16_t Simulator::reach() {
+    if (busy()) return kBusy;
+    pause();
+    return unplugged() ? kNoInterface : kDone;
+}
+
 bool Simulator::unplugged() const {
     if (model_ == nullptr) return true;
     if (!settings_.unplug_after || readings_ < *settings_.unplug_after) return false;
@@ -197,17 +203,10 @@ int16_t Simulator::lisEB(int16_t input) {
 
 int16_t Simulator::IdentifierCapteur(int16_t channel, float* minimum, float* maximum, char* quantity,
                                      char* symbol, char* unit) {
-    int16_t result;
+    int16_t result = kNullPointer;
     const Sensor* sensor = nullptr;
-    if (!minimum || !maximum || !quantity || !symbol || !unit) {
-        result = kNullPointer;
-    } else if (busy()) {
-        result = kBusy;
-    } else {
-        pause();
-        if (unplugged()) {
-            result = kNoInterface;
-        } else if (!model_->sensors || channel < 0 || channel >= kSensorChannels) {
+    if (minimum && maximum && quantity && symbol && unit && (result = reach()) == kDone) {
+        if (!model_->sensors || channel < 0 || channel >= kSensorChannels) {
             result = kNoSuchChannel;
         } else {
             sensor = find_sensor(settings_.sensors[channel]);
@@ -230,72 +229,48 @@ int16_t Simulator::IdentifierCapteur(int16_t channel, float* minimum, float* max
 }
 
 int16_t Simulator::calibreKRV(int16_t channel, int16_t range) {
-    int16_t result;
-    if (busy()) {
-        result = kBusy;
-    } else {
-        pause();
-        if (unplugged()) {
-            result = kNoInterface;
-        } else if (!model_->ranges || !has_analog_input(*model_, channel)) {
+    int16_t result = reach();
+    if (result == kDone) {
+        if (!model_->ranges || !has_analog_input(*model_, channel))
             result = kNoSuchChannel;
-        } else if (range < 0 || range >= kRangeCount) {
+        else if (range < 0 || range >= kRangeCount)
             result = kOutOfRange;
-        } else {
+        else
             ranges_[channel] = range;
-            result = kDone;
-        }
     }
     log(call("calibreKRV", args(channel, range), result));
     return result;
 }
 
 int16_t Simulator::MetsSB(int16_t output, int16_t value) {
-    int16_t result;
-    if (busy()) {
-        result = kBusy;
-    } else {
-        pause();
-        if (unplugged()) {
-            result = kNoInterface;
-        } else if (output < 0 || output >= model_->block_bits) {
+    int16_t result = reach();
+    if (result == kDone) {
+        if (output < 0 || output >= model_->block_bits)
             result = kNoSuchChannel;
-        } else if (value != 0 && value != 1) {
+        else if (value != 0 && value != 1)
             result = kOutOfRange;
-        } else {
-            const uint32_t bit = 1u << output;
-            result = set_binary_outputs(value ? binary_outputs_ | bit : binary_outputs_ & ~bit);
-        }
+        else
+            result = set_binary_outputs(value ? binary_outputs_ | (1u << output)
+                                              : binary_outputs_ & ~(1u << output));
     }
     log(call("MetsSB", args(output, value), result));
     return result;
 }
 
 int16_t Simulator::MetsSA(int16_t output, int16_t value) {
-    int16_t result;
-    if (busy()) {
-        result = kBusy;
-    } else {
-        pause();
-        result = unplugged() ? int16_t{kNoInterface} : set_analog_output(output, value);
-    }
+    int16_t result = reach();
+    if (result == kDone) result = set_analog_output(output, value);
     log(call("MetsSA", args(output, value), result));
     return result;
 }
 
 int16_t Simulator::MetsSBloc(int32_t value) {
-    int16_t result;
-    if (busy()) {
-        result = kBusy;
-    } else {
-        pause();
-        if (unplugged()) {
-            result = kNoInterface;
-        } else if (value < 0 || static_cast<uint32_t>(value) > block_mask(*model_)) {
+    int16_t result = reach();
+    if (result == kDone) {
+        if (value < 0 || static_cast<uint32_t>(value) > block_mask(*model_))
             result = kOutOfRange;
-        } else {
+        else
             result = set_binary_outputs(static_cast<uint32_t>(value));
-        }
     }
     log(call("MetsSBloc", args(value), result));
     return result;
@@ -337,26 +312,19 @@ int32_t Simulator::emets(char* command, int32_t count) {
     int32_t length = 0;
     if (count < 0) {
         result = kOutOfRange;
-    } else if (length = bounded_length(command, count); busy()) {
-        result = kBusy;
-    } else {
-        pause();
-        if (unplugged()) {
-            result = kNoInterface;
-        } else {
-            // Each line of the text is one command; each reply is one line ended by CR.
-            std::string_view text(command, static_cast<size_t>(length));
-            while (!text.empty()) {
-                const size_t end = std::min(text.find_first_of("\r\n"), text.size());
-                std::string_view line = text.substr(0, end);
-                text.remove_prefix(std::min(end + 1, text.size()));
-                while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-                while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-                if (!line.empty()) pending_ += answer(std::string(line)) + "\r";
-            }
-            if (pending_.size() > kPendingReplyLimit) pending_.erase(0, pending_.size() - kPendingReplyLimit);
-            result = length;
+    } else if (length = bounded_length(command, count); (result = reach()) == kDone) {
+        // Each line of the text is one command; each reply is one line ended by CR.
+        std::string_view text(command, static_cast<size_t>(length));
+        while (!text.empty()) {
+            const size_t end = std::min(text.find_first_of("\r\n"), text.size());
+            std::string_view line = text.substr(0, end);
+            text.remove_prefix(std::min(end + 1, text.size()));
+            while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+            while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+            if (!line.empty()) pending_ += answer(std::string(line)) + "\r";
         }
+        if (pending_.size() > kPendingReplyLimit) pending_.erase(0, pending_.size() - kPendingReplyLimit);
+        result = length;
     }
     log(call("emets", quoted_bytes(std::string_view(command, static_cast<size_t>(length))) + ", " + std::to_string(count),
              result));
@@ -372,21 +340,14 @@ int32_t Simulator::recois(char* reply, int32_t count) {
     std::string taken;
     if (count < 0) {
         result = kOutOfRange;
-    } else if (busy()) {
-        result = kBusy;
-    } else {
-        pause();
-        if (unplugged()) {
-            result = kNoInterface;
-        } else {
-            // Never past `count` bytes, nor past the text already in the buffer (its first NUL).
-            const int32_t room = bounded_length(reply, count);
-            taken = pending_.substr(0, static_cast<size_t>(room));
-            pending_.erase(0, taken.size());
-            std::memcpy(reply, taken.data(), taken.size());
-            if (static_cast<int32_t>(taken.size()) < room) reply[taken.size()] = '\0';
-            result = static_cast<int32_t>(taken.size());
-        }
+    } else if ((result = reach()) == kDone) {
+        // Never past `count` bytes, nor past the text already in the buffer (its first NUL).
+        const int32_t room = bounded_length(reply, count);
+        taken = pending_.substr(0, static_cast<size_t>(room));
+        pending_.erase(0, taken.size());
+        std::memcpy(reply, taken.data(), taken.size());
+        if (static_cast<int32_t>(taken.size()) < room) reply[taken.size()] = '\0';
+        result = static_cast<int32_t>(taken.size());
     }
     std::string line = call("recois", std::to_string(count), result);
     if (result >= 0) line += " -> " + quoted_bytes(taken);

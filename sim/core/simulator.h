@@ -76,6 +76,9 @@ public:
 private:
     bool busy();
     void pause();
+    // The interface's first answer to an exchange: kBusy while another process holds it, then
+    // the exchange's latency, then kNoInterface when none answers; kDone when it may go on.
+    int16_t reach();
     bool unplugged() const;
     std::string identification() const;
     // The reading functions share the fault rules; `read` gives the value or a failure code.
