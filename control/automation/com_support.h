@@ -6,6 +6,7 @@
 #include <oleauto.h>
 #include <wrl/client.h>
 
+#include <atomic>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -84,6 +85,34 @@ Microsoft::WRL::ComPtr<T> Adopt(T* object) {
     *pointer.ReleaseAndGetAddressOf() = object;
     return pointer;
 }
+
+// The IUnknown of a small object that offers one interface besides IUnknown: one reference count
+// that starts with its creator's reference, the object deleted at the last release.
+template <typename Interface, const IID& kIid>
+class SingleInterfaceObject : public Interface {
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void** object) noexcept override {
+        if (!object) return E_POINTER;
+        *object = nullptr;
+        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, kIid)) return E_NOINTERFACE;
+        *object = static_cast<Interface*>(this);
+        this->AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() noexcept override { return ++refs_; }
+    STDMETHODIMP_(ULONG) Release() noexcept override {
+        const ULONG refs = --refs_;
+        if (refs == 0) delete this;
+        return refs;
+    }
+
+protected:
+    SingleInterfaceObject() = default;
+    virtual ~SingleInterfaceObject() = default;
+
+private:
+    std::atomic<ULONG> refs_{1};
+};
 
 inline const wchar_t* Wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
 

@@ -11,6 +11,7 @@
 #include <new>
 #include <vector>
 
+#include "com_support.h"
 #include "server.h"
 
 namespace nydrax1 {
@@ -18,33 +19,18 @@ namespace nydrax1 {
 // A snapshot enumerator of IEnumConnections or IEnumConnectionPoints: it owns references to what it
 // lists and to nothing else.
 template <typename Enum, typename Item, const IID& kIid>
-class SnapshotEnumerator final : public Enum {
+class SnapshotEnumerator final : public com::SingleInterfaceObject<Enum, kIid> {
 public:
     using Items = std::vector<Item>;  // each item holds one reference, released by the enumerator
 
     static HRESULT Create(Items items, size_t position, Enum** result) {
         auto* enumerator = new (std::nothrow) SnapshotEnumerator(std::move(items), position);
         if (!enumerator) {
-            for (Item& item : items) Release(item);
+            for (Item& item : items) ReleaseItem(item);
             return E_OUTOFMEMORY;
         }
         *result = enumerator;
         return S_OK;
-    }
-
-    STDMETHODIMP QueryInterface(REFIID riid, void** object) noexcept override {
-        if (!object) return E_POINTER;
-        *object = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, kIid)) return E_NOINTERFACE;
-        *object = static_cast<Enum*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() noexcept override { return ++refs_; }
-    STDMETHODIMP_(ULONG) Release() noexcept override {
-        const ULONG refs = --refs_;
-        if (refs == 0) delete this;
-        return refs;
     }
 
     STDMETHODIMP Next(ULONG count, Item* out, ULONG* fetched) noexcept override {
@@ -52,7 +38,7 @@ public:
         ULONG done = 0;
         for (; done < count && position_ < items_.size(); ++done, ++position_) {
             out[done] = items_[position_];
-            AddRef(out[done]);
+            AddRefItem(out[done]);
         }
         if (fetched) *fetched = done;
         return done == count ? S_OK : S_FALSE;
@@ -75,23 +61,22 @@ public:
         } catch (...) {
             return E_OUTOFMEMORY;
         }
-        for (Item& item : copy) AddRef(item);
+        for (Item& item : copy) AddRefItem(item);
         return Create(std::move(copy), position_, result);
     }
 
 private:
     SnapshotEnumerator(Items items, size_t position) : items_(std::move(items)), position_(position) {}
     ~SnapshotEnumerator() {
-        for (Item& item : items_) Release(item);
+        for (Item& item : items_) ReleaseItem(item);
     }
 
-    static void AddRef(IConnectionPoint* point) { point->AddRef(); }
-    static void Release(IConnectionPoint* point) { point->Release(); }
-    static void AddRef(CONNECTDATA& data) { data.pUnk->AddRef(); }
-    static void Release(CONNECTDATA& data) { data.pUnk->Release(); }
+    static void AddRefItem(IConnectionPoint* point) { point->AddRef(); }
+    static void ReleaseItem(IConnectionPoint* point) { point->Release(); }
+    static void AddRefItem(CONNECTDATA& data) { data.pUnk->AddRef(); }
+    static void ReleaseItem(CONNECTDATA& data) { data.pUnk->Release(); }
 
     server::LiveObject live_;
-    std::atomic<ULONG> refs_{1};
     Items items_;
     size_t position_;
 };

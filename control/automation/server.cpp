@@ -45,24 +45,9 @@ struct ClassEntry {
 
 const ClassEntry kClasses[] = {{&CLSID_nydra, &CreateNydraControl}};
 
-class ClassFactory final : public IClassFactory {
+class ClassFactory final : public com::SingleInterfaceObject<IClassFactory, IID_IClassFactory> {
 public:
     explicit ClassFactory(const ClassEntry& entry) : entry_(entry) {}
-
-    STDMETHODIMP QueryInterface(REFIID riid, void** object) noexcept override {
-        if (!object) return E_POINTER;
-        *object = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IClassFactory)) return E_NOINTERFACE;
-        *object = static_cast<IClassFactory*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() noexcept override { return ++refs_; }
-    STDMETHODIMP_(ULONG) Release() noexcept override {
-        const ULONG refs = --refs_;
-        if (refs == 0) delete this;
-        return refs;
-    }
 
     STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** object) noexcept override {
         if (!object) return E_POINTER;
@@ -78,7 +63,6 @@ public:
 private:
     LiveObject live_;
     const ClassEntry& entry_;
-    std::atomic<ULONG> refs_{1};
 };
 
 }  // namespace
