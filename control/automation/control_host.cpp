@@ -16,6 +16,7 @@ Win32ControlHost::~Win32ControlHost() {
 
 void Win32ControlHost::ShowLabel() {
     if (window_.window()) window_.ShowLabel(label_);
+    events_.FaceChanged();
 }
 
 void Win32ControlHost::SetLabelCaption(const std::u16string& caption) {
@@ -69,13 +70,19 @@ void Win32ControlHost::SetHeight(int32_t twips) {
     Resized();
 }
 
+// A container may answer the request with a size of its own (SetObjectRects inside
+// OnPosRectChange): that size is final, and the control does not run its resize again for it, or a
+// container that keeps a size below the control's minimum would negotiate without end.
 void Win32ControlHost::Resized() {
+    const int32_t width = width_, height = height_;
     if (window_.window()) {
         place_.right = place_.left + TwipsToPixelsX(width_);
         place_.bottom = place_.top + TwipsToPixelsY(height_);
         window_.Move(place_);
         events_.PlaceRequested(place_);
     }
+    events_.FaceChanged();
+    if (width_ != width || height_ != height) return;
     events_.SizeChanged();
 }
 
@@ -94,6 +101,7 @@ bool Win32ControlHost::MoveTo(const RECT& place) {
     if (resized) {
         width_ = PixelsToTwipsX(place.right - place.left);
         height_ = PixelsToTwipsY(place.bottom - place.top);
+        events_.FaceChanged();
     }
     return resized;
 }
@@ -102,6 +110,7 @@ bool Win32ControlHost::SetSize(int32_t width, int32_t height) {
     if (width == width_ && height == height_) return false;
     width_ = width;
     height_ = height;
+    events_.FaceChanged();
     return true;
 }
 
@@ -110,6 +119,7 @@ void Win32ControlHost::SetBackColor(uint32_t color) {
     if (FAILED(OleTranslateColor(color, nullptr, &resolved))) ThrowInvalidPropertyValue();
     back_color_ = color;
     window_.SetBackColor(color);
+    events_.FaceChanged();
 }
 
 void Win32ControlHost::StartTimer(HostTimer timer, UINT milliseconds) {

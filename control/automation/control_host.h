@@ -31,6 +31,9 @@ public:
     virtual void SizeChanged() = 0;
     // The control changed its own size while on a form: the container hears of the new place.
     virtual void PlaceRequested(const RECT& place) = 0;
+    // What the control looks like changed (label, colour or size): views drawn by the container
+    // are out of date.
+    virtual void FaceChanged() = 0;
 
 protected:
     ~HostEvents() = default;
@@ -91,6 +94,8 @@ public:
     HWND window() const { return window_.window(); }
     // The container's rectangle for the control, in pixels; true when its size changed.
     bool MoveTo(const RECT& place);
+    // Shows only the part of the window inside `clip` (the container's visible area, pixels).
+    void ClipTo(const RECT& clip) { window_.Clip(place_, clip); }
     // The size given by the container's extent or the saved settings, in twips; true when it
     // changed.
     bool SetSize(int32_t width, int32_t height);

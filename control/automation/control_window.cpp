@@ -2,6 +2,8 @@
 
 #include <olectl.h>
 
+#include <cstdlib>
+
 #include "control_host.h"
 #include "error_info.h"
 
@@ -27,10 +29,10 @@ COLORREF Resolve(OLE_COLOR color) {
     return resolved;
 }
 
-unique_hfont LabelFont(int hundredths_of_point, int dpi) {
-    return unique_hfont(CreateFontW(-MulDiv(hundredths_of_point, dpi, 7200), 0, 0, 0, FW_NORMAL,
-                                    FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+// Label1's font, `height` device units high (the em height, as a negative LOGFONT height gives).
+unique_hfont LabelFont(int height) {
+    return unique_hfont(CreateFontW(-std::abs(height), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                     DEFAULT_PITCH | FF_SWISS, kLabelFontName));
 }
 
@@ -49,7 +51,8 @@ void RegisterControlClass() {
     window_class.hInstance = Module();
     window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     window_class.lpszClassName = kClassName;
-    if (!RegisterClassExW(&window_class)) com::ThrowLastError();
+    // Another apartment's first control may register it between the two calls: that is success.
+    if (!RegisterClassExW(&window_class) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) com::ThrowLastError();
 }
 
 }  // namespace
@@ -97,6 +100,23 @@ void ControlWindow::Move(const RECT& place) {
                    place.bottom - place.top, TRUE);
 }
 
+void ControlWindow::Clip(const RECT& place, const RECT& clip) {
+    if (!window_) return;
+    RECT visible;
+    if (EqualRect(&place, &clip) || (IntersectRect(&visible, &place, &clip) && EqualRect(&visible, &place))) {
+        SetWindowRgn(window_, nullptr, TRUE);
+        return;
+    }
+    if (!IntersectRect(&visible, &place, &clip)) SetRectEmpty(&visible);
+    OffsetRect(&visible, -place.left, -place.top);
+    const HRGN region = CreateRectRgnIndirect(&visible);
+    if (!region) com::ThrowLastError();
+    if (!SetWindowRgn(window_, region, TRUE)) {  // the window owns the region only on success
+        DeleteObject(region);
+        com::ThrowLastError();
+    }
+}
+
 void ControlWindow::SetBackColor(OLE_COLOR color) {
     back_brush_.reset(CreateSolidBrush(Resolve(color)));
     if (window_) InvalidateRect(window_, nullptr, TRUE);
@@ -106,7 +126,7 @@ void ControlWindow::ShowLabel(const LabelState& label) {
     if (!label_) return;
     const int hundredths = label.font_hundredths;
     if (hundredths != font_hundredths_) {
-        unique_hfont font = LabelFont(hundredths, ScreenDpi(LOGPIXELSY));
+        unique_hfont font = LabelFont(MulDiv(hundredths, ScreenDpi(LOGPIXELSY), 7200));
         SendMessageW(label_, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
         font_ = std::move(font);  // the previous font is deleted once the label lets it go
         font_hundredths_ = hundredths;
@@ -118,14 +138,21 @@ void ControlWindow::ShowLabel(const LabelState& label) {
     ShowWindow(label_, label.visible ? SW_SHOWNA : SW_HIDE);
 }
 
-void ControlWindow::Draw(HDC dc, const RECT& bounds, const LabelState& label, OLE_COLOR back_color) {
+void ControlWindow::Draw(HDC dc, const RECT& bounds, SIZE control_twips, const LabelState& label,
+                         OLE_COLOR back_color) {
     unique_hbrush back(CreateSolidBrush(Resolve(back_color)));
     FillRect(dc, &bounds, back.get());
-    if (!label.visible) return;
-    RECT place = LabelRect(label, bounds);
+    if (!label.visible || control_twips.cx <= 0 || control_twips.cy <= 0) return;
+    // Twips of the control to units of `bounds`, whatever the device's resolution.
+    const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+    const auto x = [&](int twips) { return bounds.left + MulDiv(twips, width, control_twips.cx); };
+    const auto y = [&](int twips) { return bounds.top + MulDiv(twips, height, control_twips.cy); };
+    RECT place = {x(label.left), y(label.top), x(label.left + label.width), y(label.top + label.height)};
     unique_hbrush label_back(CreateSolidBrush(Resolve(kLabelBackColor)));
     FillRect(dc, &place, label_back.get());
-    unique_hfont font = LabelFont(label.font_hundredths, GetDeviceCaps(dc, LOGPIXELSY));
+    // A point is 20 twips; hundredths of a point to units of `bounds` vertically.
+    const int font_height = MulDiv(label.font_hundredths, 20 * height, 100 * control_twips.cy);
+    unique_hfont font = LabelFont(font_height);
     const HGDIOBJ previous = SelectObject(dc, font.get());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, Resolve(kLabelForeColor));

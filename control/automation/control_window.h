@@ -40,11 +40,17 @@ public:
     HWND window() const { return window_; }
 
     void Move(const RECT& place);
+    // Limits what shows of the window at `place` to the part inside `clip` (both in the parent's
+    // pixels): a scrolled container's visible area.
+    void Clip(const RECT& place, const RECT& clip);
     void SetBackColor(OLE_COLOR color);
     void ShowLabel(const LabelState& label);  // caption, visibility, font and place
 
-    // Draws the control as its window would show it, into any device context.
-    static void Draw(HDC dc, const RECT& bounds, const LabelState& label, OLE_COLOR back_color);
+    // Draws the control as its window would show it, into any device context: the control's
+    // size (twips) is mapped onto `bounds`, so that a printer or a metafile gets the whole face
+    // at its own resolution.
+    static void Draw(HDC dc, const RECT& bounds, SIZE control_twips, const LabelState& label,
+                     OLE_COLOR back_color);
 
     // Removes the window class; called when the module is unloaded.
     static void UnregisterClass();

@@ -44,6 +44,20 @@ HRESULT SetErrorInfoFor(HRESULT hr, const wchar_t* description) noexcept {
     return hr;
 }
 
+HRESULT FailureWithoutErrorInfo(HRESULT hr) noexcept {
+    SetErrorInfo(0, nullptr);
+    return hr;
+}
+
+PreservedErrorInfo::PreservedErrorInfo() noexcept {
+    if (GetErrorInfo(0, &pending_) != S_OK) pending_ = nullptr;
+}
+
+PreservedErrorInfo::~PreservedErrorInfo() {
+    SetErrorInfo(0, pending_);  // also clears what the work left, when there was nothing before
+    if (pending_) pending_->Release();
+}
+
 HRESULT HResultFromCaughtException() noexcept {
     try {
         throw;

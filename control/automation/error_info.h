@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <oaidl.h>
 
 #include <cstdint>
 #include <exception>
@@ -42,5 +43,23 @@ HRESULT HResultFromCaughtException() noexcept;
 
 // Sets the thread's error info for interface _nydra; returns hr.
 HRESULT SetErrorInfoFor(HRESULT hr, const wchar_t* description) noexcept;
+
+// A failure of _nydra that has no description of its own (E_POINTER, ...): the thread's error
+// info is cleared, so that a host that asks for it does not read an earlier failure's text.
+// Returns hr.
+HRESULT FailureWithoutErrorInfo(HRESULT hr) noexcept;
+
+// Keeps the thread's error info across work whose failures nobody is told of (termination inside
+// Release, a timer tick): a host's own pending error info is neither replaced nor consumed.
+class PreservedErrorInfo {
+public:
+    PreservedErrorInfo() noexcept;
+    ~PreservedErrorInfo();
+    PreservedErrorInfo(const PreservedErrorInfo&) = delete;
+    PreservedErrorInfo& operator=(const PreservedErrorInfo&) = delete;
+
+private:
+    IErrorInfo* pending_ = nullptr;  // owned; nullptr when there was none
+};
 
 }  // namespace nydrax1::com

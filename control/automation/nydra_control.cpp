@@ -76,6 +76,7 @@ HRESULT NydraControl::FinalConstruct() noexcept try {
 void NydraControl::Terminate() noexcept {
     if (!initialised_ || terminated_) return;
     terminated_ = true;
+    const com::PreservedErrorInfo host_error;  // Release is not where a host expects error info
     try {
         core_.Terminate();
     } catch (...) {
@@ -115,6 +116,12 @@ STDMETHODIMP NydraControl::QueryInterface(REFIID riid, void** object) noexcept {
          [](NydraControl* c) -> IUnknown* { return static_cast<IPersistPropertyBag*>(c); }},
         {&IID_IPersistStreamInit,
          [](NydraControl* c) -> IUnknown* { return static_cast<IPersistStreamInit*>(c); }},
+        {&IID_IPersistStorage, [](NydraControl* c) -> IUnknown* { return static_cast<IPersistStorage*>(c); }},
+        {&IID_IQuickActivate, [](NydraControl* c) -> IUnknown* { return static_cast<IQuickActivate*>(c); }},
+        {&IID_ISpecifyPropertyPages,
+         [](NydraControl* c) -> IUnknown* { return static_cast<ISpecifyPropertyPages*>(c); }},
+        {&IID_IPerPropertyBrowsing,
+         [](NydraControl* c) -> IUnknown* { return static_cast<IPerPropertyBrowsing*>(c); }},
     };
     for (const Entry& entry : kInterfaces) {
         if (!IsEqualIID(riid, *entry.iid)) continue;
@@ -269,6 +276,7 @@ void NydraControl::TimerTicked(HostTimer timer) {
     bool& ticking = ticking_[timer == HostTimer::kTimer1 ? 0 : 1];
     if (ticking || terminated_) return;
     const ComPtr<NydraControl> self(this);
+    const com::PreservedErrorInfo host_error;
     ticking = true;
     HRESULT hr = S_OK;
     try {
@@ -289,7 +297,19 @@ void NydraControl::SizeChanged() { core_.UserControl_Resize(); }
 // The container hears of the size that the control gave itself; it may answer with
 // SetObjectRects, which finds the size unchanged.
 void NydraControl::PlaceRequested(const RECT& place) {
-    if (in_place_site_) in_place_site_->OnPosRectChange(&place);
+    const ComPtr<IOleInPlaceSite> site = in_place_site_;
+    if (!site || negotiating_place_ > 0) return;
+    ++negotiating_place_;
+    site->OnPosRectChange(&place);
+    --negotiating_place_;
+}
+
+// Containers that draw the control through IViewObject hear that their picture is out of date.
+void NydraControl::FaceChanged() {
+    const ComPtr<IAdviseSink> sink = view_sink_;
+    if (!sink || !(view_aspects_ & DVASPECT_CONTENT)) return;
+    if (view_flags_ & ADVF_ONLYONCE) view_sink_.Reset();
+    sink->OnViewChange(DVASPECT_CONTENT, -1);
 }
 
 // A size change that the container makes runs the resize operation; its failure goes back to

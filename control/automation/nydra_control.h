@@ -9,9 +9,10 @@
 //
 // Interfaces: IUnknown, IDispatch, _nydra, ISupportErrorInfo, IProvideClassInfo(2),
 // IConnectionPointContainer, and for containers that place it on a form IOleObject,
-// IOleInPlaceObject, IOleInPlaceActiveObject, IOleControl, IViewObject2, IPersistPropertyBag and
-// IPersistStreamInit. Nothing else is answered: in particular no IObjectSafety, so that no web
-// page can drive the laboratory hardware.
+// IOleInPlaceObject, IOleInPlaceActiveObject, IOleControl, IViewObject2, IPersistPropertyBag,
+// IPersistStreamInit and IPersistStorage; for form designers IQuickActivate,
+// ISpecifyPropertyPages and IPerPropertyBrowsing. Nothing else is answered: in particular no
+// IObjectSafety, so that no web page can drive the laboratory hardware.
 #pragma once
 
 #include <windows.h>
@@ -46,6 +47,10 @@ class NydraControl final : public _nydra,
                            public IViewObject2,
                            public IPersistPropertyBag,
                            public IPersistStreamInit,
+                           public IPersistStorage,
+                           public IQuickActivate,
+                           public ISpecifyPropertyPages,
+                           public IPerPropertyBrowsing,
                            private HostEvents {
 public:
     static HRESULT Create(REFIID riid, void** object);
@@ -182,6 +187,27 @@ public:
     STDMETHODIMP Save(LPSTREAM stream, BOOL clear_dirty) noexcept override;
     STDMETHODIMP GetSizeMax(ULARGE_INTEGER* size) noexcept override;
 
+    // IPersistStorage
+    STDMETHODIMP InitNew(IStorage* storage) noexcept override;
+    STDMETHODIMP Load(IStorage* storage) noexcept override;
+    STDMETHODIMP Save(IStorage* storage, BOOL same_as_load) noexcept override;
+    STDMETHODIMP SaveCompleted(IStorage* storage) noexcept override;
+    STDMETHODIMP HandsOffStorage() noexcept override;
+
+    // IQuickActivate
+    STDMETHODIMP QuickActivate(QACONTAINER* container, QACONTROL* control) noexcept override;
+    STDMETHODIMP SetContentExtent(LPSIZEL size) noexcept override;
+    STDMETHODIMP GetContentExtent(LPSIZEL size) noexcept override;
+
+    // ISpecifyPropertyPages
+    STDMETHODIMP GetPages(CAUUID* pages) noexcept override;
+
+    // IPerPropertyBrowsing
+    STDMETHODIMP GetDisplayString(DISPID id, BSTR* text) noexcept override;
+    STDMETHODIMP MapPropertyToPage(DISPID id, CLSID* page) noexcept override;
+    STDMETHODIMP GetPredefinedStrings(DISPID id, CALPOLESTR* strings, CADWORD* cookies) noexcept override;
+    STDMETHODIMP GetPredefinedValue(DISPID id, DWORD cookie, VARIANT* value) noexcept override;
+
 private:
     NydraControl();
     ~NydraControl();
@@ -197,6 +223,7 @@ private:
     void TimerTicked(HostTimer timer) override;
     void SizeChanged() override;
     void PlaceRequested(const RECT& place) override;
+    void FaceChanged() override;
 
     // Activation in place on the container's window, and UI activation on top of it.
     HRESULT ActivateInPlace(IOleClientSite* site, HWND parent, LPCRECT place, bool ui_activate);
@@ -206,6 +233,8 @@ private:
     void SaveTo(PropertyBag& settings);
     // The resize operation for a size change that came from the container.
     HRESULT ResizeForContainer() noexcept;
+    // A container's InitNew or Load: allowed once (CO_E_ALREADYINITIALIZED after that).
+    HRESULT CheckNotInitialisedByContainer() const noexcept;
 
     DISPID DispidOfProperty(const char16_t* name);
 
@@ -233,7 +262,15 @@ private:
     DWORD view_flags_ = 0;
     bool ui_active_ = false;
     bool resized_once_ = false;  // the first activation always lays the control out
+    int negotiating_place_ = 0;  // inside OnPosRectChange: the container's answer is final
     int frozen_events_ = 0;
+
+    // The storage protocol of IPersistStorage: the storage held between InitNew/Load and
+    // HandsOffStorage, and the no-scribble state between Save and SaveCompleted.
+    enum class StorageState { kUninitialised, kNormal, kNoScribble, kHandsOff, kHandsOffAfterSave };
+    StorageState storage_state_ = StorageState::kUninitialised;
+    Microsoft::WRL::ComPtr<IStorage> storage_;
+    bool initialised_by_container_ = false;
 
     bool initialised_ = false;
     bool terminated_ = false;

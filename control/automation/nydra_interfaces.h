@@ -63,7 +63,8 @@ constexpr bool Same(const GUID& a, const GUID& b) {
 
 static_assert(IsRegistryForm(NYDRA_LIBID_TEXT) && IsRegistryForm(NYDRA_CLSID_TEXT) &&
                   IsRegistryForm(NYDRA_IID_NYDRA_TEXT) && IsRegistryForm(NYDRA_DIID_EVENTS_TEXT) &&
-                  IsRegistryForm(NYDRA_GUID_VOIESKRT_TEXT) && IsRegistryForm(NYDRA_GUID_VCALIBRE_TEXT),
+                  IsRegistryForm(NYDRA_GUID_VOIESKRT_TEXT) && IsRegistryForm(NYDRA_GUID_VCALIBRE_TEXT) &&
+                  IsRegistryForm(NYDRA_CLSID_PAGE_TEXT),
               "guids.h holds GUIDs in registry form");
 
 }  // namespace nydra_guid_text
@@ -74,6 +75,9 @@ inline constexpr IID IID__nydra = nydra_guid_text::Parse(NYDRA_IID_NYDRA_TEXT);
 inline constexpr IID DIID___nydra = nydra_guid_text::Parse(NYDRA_DIID_EVENTS_TEXT);
 inline constexpr GUID GUID_voiesKRT = nydra_guid_text::Parse(NYDRA_GUID_VOIESKRT_TEXT);
 inline constexpr GUID GUID_Vcalibre = nydra_guid_text::Parse(NYDRA_GUID_VCALIBRE_TEXT);
+inline constexpr CLSID CLSID_nydraPropertyPage = nydra_guid_text::Parse(NYDRA_CLSID_PAGE_TEXT);
+// The system's stock colour page, which edits every OLE_COLOR property of an object.
+inline constexpr CLSID kStockColorPageClsid = nydra_guid_text::Parse("{7EBDAAE1-8120-11CF-899F-00AA00688B10}");
 
 // The library's version, 1.0, as registered and as written into ZAVOVO.tlb.
 inline constexpr WORD kZavovoVersionMajor = 1;

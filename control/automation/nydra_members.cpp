@@ -30,49 +30,49 @@ STDMETHODIMP NydraControl::UserControl_Resize() noexcept try {
 } NYDRA_RETURN_CAUGHT
 
 STDMETHODIMP NydraControl::LireEA(voiesKRT voie, long* result) noexcept try {
-    if (!result) return E_POINTER;
+    if (!result) return com::FailureWithoutErrorInfo(E_POINTER);
     *result = 0;
     *result = core_.LireEA(voie);
     return S_OK;
 } NYDRA_RETURN_CAUGHT
 
 STDMETHODIMP NydraControl::LireEB(short voie, long* result) noexcept try {
-    if (!result) return E_POINTER;
+    if (!result) return com::FailureWithoutErrorInfo(E_POINTER);
     *result = 0;
     *result = core_.LireEB(voie);
     return S_OK;
 } NYDRA_RETURN_CAUGHT
 
 STDMETHODIMP NydraControl::LireEBloc(long* result) noexcept try {
-    if (!result) return E_POINTER;
+    if (!result) return com::FailureWithoutErrorInfo(E_POINTER);
     *result = 0;
     *result = core_.LireEBloc();
     return S_OK;
 } NYDRA_RETURN_CAUGHT
 
 STDMETHODIMP NydraControl::LireEF(short voie, long* result) noexcept try {
-    if (!result) return E_POINTER;
+    if (!result) return com::FailureWithoutErrorInfo(E_POINTER);
     *result = 0;
     *result = core_.LireEF(voie);
     return S_OK;
 } NYDRA_RETURN_CAUGHT
 
 STDMETHODIMP NydraControl::SB(short voie, short valeur, short* result) noexcept try {
-    if (!result) return E_POINTER;
+    if (!result) return com::FailureWithoutErrorInfo(E_POINTER);
     *result = 0;
     *result = core_.SB(voie, valeur);
     return S_OK;
 } NYDRA_RETURN_CAUGHT
 
 STDMETHODIMP NydraControl::SBloc(long valeur, short* result) noexcept try {
-    if (!result) return E_POINTER;
+    if (!result) return com::FailureWithoutErrorInfo(E_POINTER);
     *result = 0;
     *result = core_.SBloc(valeur);
     return S_OK;
 } NYDRA_RETURN_CAUGHT
 
 STDMETHODIMP NydraControl::SA(short voie, short valeur, short* result) noexcept try {
-    if (!result) return E_POINTER;
+    if (!result) return com::FailureWithoutErrorInfo(E_POINTER);
     *result = 0;
     *result = core_.SA(voie, valeur);
     return S_OK;
@@ -80,7 +80,7 @@ STDMETHODIMP NydraControl::SA(short voie, short valeur, short* result) noexcept 
 
 // The whole buffer comes back in ch, whatever the driver wrote into it; n is only read.
 STDMETHODIMP NydraControl::emettre(BSTR* ch, long* n, long* result) noexcept try {
-    if (!ch || !n || !result) return E_POINTER;
+    if (!ch || !n || !result) return com::FailureWithoutErrorInfo(E_POINTER);
     *result = 0;
     std::u16string text = com::TextFromBstr(*ch);
     const int32_t sent = core_.emettre(text, *n);
@@ -90,7 +90,7 @@ STDMETHODIMP NydraControl::emettre(BSTR* ch, long* n, long* result) noexcept try
 } NYDRA_RETURN_CAUGHT
 
 STDMETHODIMP NydraControl::recevoir(BSTR* ch, long* n, long* result) noexcept try {
-    if (!ch || !n || !result) return E_POINTER;
+    if (!ch || !n || !result) return com::FailureWithoutErrorInfo(E_POINTER);
     *result = 0;
     std::u16string text = com::TextFromBstr(*ch);
     const int32_t received = core_.recevoir(text, *n);
@@ -105,14 +105,14 @@ STDMETHODIMP NydraControl::ChangeCalibreKRV(Vcalibre New_calibre, voiesKRT voie)
 } NYDRA_RETURN_CAUGHT
 
 STDMETHODIMP NydraControl::Monopoliser(short* result) noexcept try {
-    if (!result) return E_POINTER;
+    if (!result) return com::FailureWithoutErrorInfo(E_POINTER);
     *result = 0;
     *result = core_.Monopoliser();
     return S_OK;
 } NYDRA_RETURN_CAUGHT
 
 STDMETHODIMP NydraControl::Liberer(long* result) noexcept try {
-    if (!result) return E_POINTER;
+    if (!result) return com::FailureWithoutErrorInfo(E_POINTER);
     *result = 0;
     *result = core_.Liberer();
     return S_OK;
@@ -121,7 +121,7 @@ STDMETHODIMP NydraControl::Liberer(long* result) noexcept try {
 // --- Properties -----------------------------------------------------------------------------
 
 STDMETHODIMP NydraControl::get_voie(voiesKRT* result) noexcept try {
-    if (!result) return E_POINTER;
+    if (!result) return com::FailureWithoutErrorInfo(E_POINTER);
     *result = 0;
     *result = core_.get_voie();
     return S_OK;
@@ -134,7 +134,7 @@ STDMETHODIMP NydraControl::put_voie(voiesKRT value) noexcept try {
 
 // Reading valeur measures; the raw reading comes back as a variant holding a 32-bit integer.
 STDMETHODIMP NydraControl::get_valeur(VARIANT* result) noexcept try {
-    if (!result) return E_POINTER;
+    if (!result) return com::FailureWithoutErrorInfo(E_POINTER);
     VariantInit(result);
     const int32_t raw = core_.get_valeur();
     V_VT(result) = VT_I4;
@@ -148,7 +148,7 @@ STDMETHODIMP NydraControl::put_valeur(VARIANT) noexcept try {
 } NYDRA_RETURN_CAUGHT
 
 STDMETHODIMP NydraControl::get_CalMin(float* result) noexcept try {
-    if (!result) return E_POINTER;
+    if (!result) return com::FailureWithoutErrorInfo(E_POINTER);
     *result = 0;
     *result = core_.get_CalMin();
     return S_OK;
@@ -160,7 +160,7 @@ STDMETHODIMP NydraControl::put_CalMin(float value) noexcept try {
 } NYDRA_RETURN_CAUGHT
 
 STDMETHODIMP NydraControl::get_CalMax(float* result) noexcept try {
-    if (!result) return E_POINTER;
+    if (!result) return com::FailureWithoutErrorInfo(E_POINTER);
     *result = 0;
     *result = core_.get_CalMax();
     return S_OK;
@@ -172,7 +172,7 @@ STDMETHODIMP NydraControl::put_CalMax(float value) noexcept try {
 } NYDRA_RETURN_CAUGHT
 
 STDMETHODIMP NydraControl::get_BackColor(OLE_COLOR* result) noexcept try {
-    if (!result) return E_POINTER;
+    if (!result) return com::FailureWithoutErrorInfo(E_POINTER);
     *result = 0;
     *result = core_.get_BackColor();
     return S_OK;
@@ -184,7 +184,7 @@ STDMETHODIMP NydraControl::put_BackColor(OLE_COLOR value) noexcept try {
 } NYDRA_RETURN_CAUGHT
 
 STDMETHODIMP NydraControl::get_Interval(long* result) noexcept try {
-    if (!result) return E_POINTER;
+    if (!result) return com::FailureWithoutErrorInfo(E_POINTER);
     *result = 0;
     *result = core_.get_Interval();
     return S_OK;
@@ -196,7 +196,7 @@ STDMETHODIMP NydraControl::put_Interval(long value) noexcept try {
 } NYDRA_RETURN_CAUGHT
 
 STDMETHODIMP NydraControl::get_typeNydra(long* result) noexcept try {
-    if (!result) return E_POINTER;
+    if (!result) return com::FailureWithoutErrorInfo(E_POINTER);
     *result = 0;
     *result = core_.get_typeNydra();
     return S_OK;
@@ -208,7 +208,7 @@ STDMETHODIMP NydraControl::put_typeNydra(long value) noexcept try {
 } NYDRA_RETURN_CAUGHT
 
 STDMETHODIMP NydraControl::get_version(BSTR* result) noexcept try {
-    if (!result) return E_POINTER;
+    if (!result) return com::FailureWithoutErrorInfo(E_POINTER);
     *result = nullptr;
     *result = com::BstrFromText(core_.get_version());
     return S_OK;
@@ -220,7 +220,7 @@ STDMETHODIMP NydraControl::put_version(BSTR value) noexcept try {
 } NYDRA_RETURN_CAUGHT
 
 STDMETHODIMP NydraControl::get_ROM(BSTR* result) noexcept try {
-    if (!result) return E_POINTER;
+    if (!result) return com::FailureWithoutErrorInfo(E_POINTER);
     *result = nullptr;
     *result = com::BstrFromText(core_.get_ROM());
     return S_OK;
@@ -232,7 +232,7 @@ STDMETHODIMP NydraControl::put_ROM(BSTR value) noexcept try {
 } NYDRA_RETURN_CAUGHT
 
 STDMETHODIMP NydraControl::get_calibre(Vcalibre* result) noexcept try {
-    if (!result) return E_POINTER;
+    if (!result) return com::FailureWithoutErrorInfo(E_POINTER);
     *result = 0;
     *result = core_.get_calibre();
     return S_OK;
@@ -244,7 +244,7 @@ STDMETHODIMP NydraControl::put_calibre(Vcalibre value) noexcept try {
 } NYDRA_RETURN_CAUGHT
 
 STDMETHODIMP NydraControl::get_NomGrandeur(BSTR* result) noexcept try {
-    if (!result) return E_POINTER;
+    if (!result) return com::FailureWithoutErrorInfo(E_POINTER);
     *result = nullptr;
     *result = com::BstrFromText(core_.get_NomGrandeur());
     return S_OK;
@@ -256,7 +256,7 @@ STDMETHODIMP NydraControl::put_NomGrandeur(BSTR value) noexcept try {
 } NYDRA_RETURN_CAUGHT
 
 STDMETHODIMP NydraControl::get_NomSymbole(BSTR* result) noexcept try {
-    if (!result) return E_POINTER;
+    if (!result) return com::FailureWithoutErrorInfo(E_POINTER);
     *result = nullptr;
     *result = com::BstrFromText(core_.get_NomSymbole());
     return S_OK;
@@ -268,7 +268,7 @@ STDMETHODIMP NydraControl::put_NomSymbole(BSTR value) noexcept try {
 } NYDRA_RETURN_CAUGHT
 
 STDMETHODIMP NydraControl::get_NomUnite(BSTR* result) noexcept try {
-    if (!result) return E_POINTER;
+    if (!result) return com::FailureWithoutErrorInfo(E_POINTER);
     *result = nullptr;
     *result = com::BstrFromText(core_.get_NomUnite());
     return S_OK;
@@ -280,7 +280,7 @@ STDMETHODIMP NydraControl::put_NomUnite(BSTR value) noexcept try {
 } NYDRA_RETURN_CAUGHT
 
 STDMETHODIMP NydraControl::get_valgrandeur(float* result) noexcept try {
-    if (!result) return E_POINTER;
+    if (!result) return com::FailureWithoutErrorInfo(E_POINTER);
     *result = 0;
     *result = core_.get_valgrandeur();
     return S_OK;
@@ -292,7 +292,7 @@ STDMETHODIMP NydraControl::put_valgrandeur(float value) noexcept try {
 } NYDRA_RETURN_CAUGHT
 
 STDMETHODIMP NydraControl::get_Temps(long* result) noexcept try {
-    if (!result) return E_POINTER;
+    if (!result) return com::FailureWithoutErrorInfo(E_POINTER);
     *result = 0;
     *result = core_.get_Temps();
     return S_OK;

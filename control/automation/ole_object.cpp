@@ -30,13 +30,18 @@ STDMETHODIMP NydraControl::GetClientSite(IOleClientSite** site) noexcept {
 }
 
 // Closing takes the control off the form; the control itself lives on until released.
+// The view advise sink goes too: containers whose site is also the sink would otherwise keep a
+// cycle with the control.
 STDMETHODIMP NydraControl::Close(DWORD save_option) noexcept {
     const ComPtr<NydraControl> self(this);
     InPlaceDeactivate();
-    if (client_site_ && dirty_ &&
-        (save_option == OLECLOSE_SAVEIFDIRTY || save_option == OLECLOSE_PROMPTSAVE))
-        client_site_->SaveObject();
-    if (advise_holder_) advise_holder_->SendOnClose();
+    const ComPtr<IOleClientSite> site = client_site_;  // a callback may take the site away
+    if (site && dirty_ && (save_option == OLECLOSE_SAVEIFDIRTY || save_option == OLECLOSE_PROMPTSAVE))
+        site->SaveObject();
+    if (const ComPtr<IOleAdviseHolder> holder = advise_holder_) holder->SendOnClose();
+    const ComPtr<IAdviseSink> view_sink = std::move(view_sink_);
+    view_aspects_ = 0;
+    view_flags_ = 0;
     return S_OK;
 }
 
@@ -61,6 +66,7 @@ STDMETHODIMP NydraControl::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, 
         case OLEIVERB_UIACTIVATE:
             return ActivateInPlace(site, parent, place, true);
         case OLEIVERB_HIDE:
+            UIDeactivate();  // a hidden control cannot stay the active one
             if (host_.window()) ShowWindow(host_.window(), SW_HIDE);
             return S_OK;
         default:
@@ -68,6 +74,8 @@ STDMETHODIMP NydraControl::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, 
     }
 }
 
+// Every call into the container may call back: deactivate the control, close it or take its site
+// away. The site is held locally for each call and checked again after it.
 HRESULT NydraControl::ActivateInPlace(IOleClientSite* site, HWND, LPCRECT, bool ui_activate) {
     const ComPtr<NydraControl> self(this);
     if (!in_place_site_) {
@@ -85,32 +93,44 @@ HRESULT NydraControl::ActivateInPlace(IOleClientSite* site, HWND, LPCRECT, bool 
         HRESULT hr = in_place->GetWindow(&container);
         if (SUCCEEDED(hr))
             hr = in_place->GetWindowContext(&frame_, &document_, &position, &clip, &frame_info);
+        if (SUCCEEDED(hr) && in_place_site_.Get() != in_place.Get()) hr = OLE_E_NOT_INPLACEACTIVE;
         if (SUCCEEDED(hr)) {
             try {
                 host_.CreateWindowIn(container, position);
+                host_.ClipTo(clip);
             } catch (...) {
                 hr = com::HResultFromCaughtException();
             }
         }
+        if (SUCCEEDED(hr)) {
+            ShowWindow(host_.window(), SW_SHOWNA);
+            // The container's rectangle sets the size; a new size, or a control never laid out
+            // yet, runs the resize operation.
+            if (host_.SetSize(PixelsToTwipsX(position.right - position.left),
+                              PixelsToTwipsY(position.bottom - position.top)) ||
+                !resized_once_)
+                hr = ResizeForContainer();
+        }
+        // A failed first activation leaves nothing behind: no window, no site, and the container's
+        // OnInPlaceActivate matched by OnInPlaceDeactivate.
         if (FAILED(hr)) {
             InPlaceDeactivate();
             return hr;
         }
-        ShowWindow(host_.window(), SW_SHOWNA);
-        // The container's rectangle sets the size; a new size, or a control never laid out yet,
-        // runs the resize operation.
-        if (host_.SetSize(PixelsToTwipsX(position.right - position.left),
-                          PixelsToTwipsY(position.bottom - position.top)) ||
-            !resized_once_)
-            RETURN_IF_FAILED(ResizeForContainer());
+        if (in_place_site_.Get() != in_place.Get()) return OLE_E_NOT_INPLACEACTIVE;  // deactivated meanwhile
     } else if (host_.window()) {
         ShowWindow(host_.window(), SW_SHOWNA);
     }
     if (ui_activate && !ui_active_) {
+        const ComPtr<IOleInPlaceSite> in_place = in_place_site_;
         ui_active_ = true;
-        in_place_site_->OnUIActivate();
-        if (frame_) frame_->SetActiveObject(static_cast<IOleInPlaceActiveObject*>(this), L"nydra");
-        if (document_) document_->SetActiveObject(static_cast<IOleInPlaceActiveObject*>(this), L"nydra");
+        in_place->OnUIActivate();
+        const ComPtr<IOleInPlaceFrame> frame = frame_;
+        if (frame && ui_active_) frame->SetActiveObject(static_cast<IOleInPlaceActiveObject*>(this), L"nydra");
+        const ComPtr<IOleInPlaceUIWindow> document = document_;
+        if (document && ui_active_)
+            document->SetActiveObject(static_cast<IOleInPlaceActiveObject*>(this), L"nydra");
+        if (!in_place_site_) return OLE_E_NOT_INPLACEACTIVE;
     }
     return S_OK;
 }
@@ -177,31 +197,46 @@ STDMETHODIMP NydraControl::GetWindow(HWND* window) noexcept {
     return *window ? S_OK : E_FAIL;
 }
 
+// The site is taken before the first callback, so that a container that deactivates or closes
+// the control again from inside (OnUIDeactivate, SetActiveObject, the window's destruction) finds
+// it already inactive, and the outer call still has the site it tells at the end.
 STDMETHODIMP NydraControl::InPlaceDeactivate() noexcept {
     if (!in_place_site_) return S_OK;
     const ComPtr<NydraControl> self(this);
     UIDeactivate();
-    host_.DestroyWindow();
     const ComPtr<IOleInPlaceSite> site = std::move(in_place_site_);
+    if (!site) return S_OK;  // a callback of UIDeactivate deactivated the control already
     frame_.Reset();
     document_.Reset();
+    host_.DestroyWindow();
     site->OnInPlaceDeactivate();
     return S_OK;
 }
 
 STDMETHODIMP NydraControl::UIDeactivate() noexcept {
     if (!ui_active_) return S_OK;
+    const ComPtr<NydraControl> self(this);
     ui_active_ = false;
-    if (frame_) frame_->SetActiveObject(nullptr, nullptr);
-    if (document_) document_->SetActiveObject(nullptr, nullptr);
-    if (in_place_site_) in_place_site_->OnUIDeactivate(FALSE);
+    const ComPtr<IOleInPlaceFrame> frame = frame_;
+    const ComPtr<IOleInPlaceUIWindow> document = document_;
+    const ComPtr<IOleInPlaceSite> site = in_place_site_;
+    if (frame) frame->SetActiveObject(nullptr, nullptr);
+    if (document) document->SetActiveObject(nullptr, nullptr);
+    if (site) site->OnUIDeactivate(FALSE);
     return S_OK;
 }
 
-// The container moves or sizes the control; a new size runs the resize operation.
-STDMETHODIMP NydraControl::SetObjectRects(LPCRECT place, LPCRECT) noexcept {
+// The container moves or sizes the control; a new size runs the resize operation, except when it
+// answers the control's own request (OnPosRectChange): then its size is final, or a container
+// that insists on a smaller size than the control's minimum would negotiate forever. Only the part
+// of the window inside `clip` shows.
+STDMETHODIMP NydraControl::SetObjectRects(LPCRECT place, LPCRECT clip) noexcept try {
     if (!place) return E_POINTER;
-    return host_.MoveTo(*place) ? ResizeForContainer() : S_OK;
+    const bool resized = host_.MoveTo(*place);
+    host_.ClipTo(clip ? *clip : *place);
+    return resized && negotiating_place_ == 0 ? ResizeForContainer() : S_OK;
+} catch (...) {
+    return com::HResultFromCaughtException();
 }
 
 // --- IOleControl ------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "error_info.h"
 #include "nydra_control.h"
 #include "property_set.h"
+#include "settings_block_io.h"
 #include "settings_stream.h"
 
 using Microsoft::WRL::ComPtr;
@@ -28,15 +29,39 @@ void ReadExactly(IStream* stream, void* data, ULONG size) {
 
 }  // namespace
 
+PropertySet ReadSettingsBlock(IStream* stream) {
+    std::vector<uint8_t> block(kSettingsHeaderSize);
+    ReadExactly(stream, block.data(), static_cast<ULONG>(block.size()));
+    block.resize(kSettingsHeaderSize + SettingsBytesAfterHeader(block.data()));
+    ReadExactly(stream, block.data() + kSettingsHeaderSize, static_cast<ULONG>(block.size() - kSettingsHeaderSize));
+    return DecodeSettings(block);
+}
+
+void WriteSettingsBlock(IStream* stream, const PropertySet& settings) {
+    const std::vector<uint8_t> block = EncodeSettings(settings);
+    ULONG written = 0;
+    const HRESULT hr = stream->Write(block.data(), static_cast<ULONG>(block.size()), &written);
+    if (FAILED(hr)) throw com::Win32Error(hr);
+    if (written != block.size()) throw com::Win32Error(STG_E_MEDIUMFULL);
+}
+
 STDMETHODIMP NydraControl::GetClassID(CLSID* clsid) noexcept {
     if (!clsid) return E_POINTER;
     *clsid = CLSID_nydra;
     return S_OK;
 }
 
+// Whichever persistence interface the container uses, it initialises the control once: as new or
+// from saved settings. A second InitNew or Load would silently throw away the first.
+HRESULT NydraControl::CheckNotInitialisedByContainer() const noexcept {
+    return initialised_by_container_ ? CO_E_ALREADYINITIALIZED : S_OK;
+}
+
 STDMETHODIMP NydraControl::InitNew() noexcept try {
+    RETURN_IF_FAILED(CheckNotInitialisedByContainer());
     core_.InitProperties();
     dirty_ = false;
+    initialised_by_container_ = true;
     return S_OK;
 } catch (...) {
     return com::HResultFromCaughtException();
@@ -53,6 +78,7 @@ void NydraControl::Restore(PropertyBag& settings) {
                   MulDiv(extent.cy, kTwipsPerInch, kHimetricPerInch));
     core_.ReadProperties(settings);
     dirty_ = false;
+    initialised_by_container_ = true;
 }
 
 void NydraControl::SaveTo(PropertyBag& settings) {
@@ -65,6 +91,7 @@ void NydraControl::SaveTo(PropertyBag& settings) {
 
 STDMETHODIMP NydraControl::Load(IPropertyBag* bag, IErrorLog* log) noexcept try {
     if (!bag) return E_POINTER;
+    RETURN_IF_FAILED(CheckNotInitialisedByContainer());
     ContainerPropertyBag settings(bag, log);
     Restore(settings);
     return S_OK;
@@ -86,12 +113,8 @@ STDMETHODIMP NydraControl::Save(IPropertyBag* bag, BOOL clear_dirty, BOOL) noexc
 // corrupted stream changes nothing.
 STDMETHODIMP NydraControl::Load(LPSTREAM stream) noexcept try {
     if (!stream) return E_POINTER;
-    std::vector<uint8_t> block(kSettingsHeaderSize);
-    ReadExactly(stream, block.data(), static_cast<ULONG>(block.size()));
-    block.resize(kSettingsHeaderSize + SettingsBytesAfterHeader(block.data()));
-    ReadExactly(stream, block.data() + kSettingsHeaderSize,
-                static_cast<ULONG>(block.size() - kSettingsHeaderSize));
-    PropertySet settings = DecodeSettings(block);
+    RETURN_IF_FAILED(CheckNotInitialisedByContainer());
+    PropertySet settings = ReadSettingsBlock(stream);
     Restore(settings);
     return S_OK;
 } catch (...) {
@@ -102,11 +125,7 @@ STDMETHODIMP NydraControl::Save(LPSTREAM stream, BOOL clear_dirty) noexcept try 
     if (!stream) return E_POINTER;
     PropertySet settings;
     SaveTo(settings);
-    const std::vector<uint8_t> block = EncodeSettings(settings);
-    ULONG written = 0;
-    const HRESULT hr = stream->Write(block.data(), static_cast<ULONG>(block.size()), &written);
-    if (FAILED(hr)) return hr;
-    if (written != block.size()) return STG_E_MEDIUMFULL;
+    WriteSettingsBlock(stream, settings);
     if (clear_dirty) dirty_ = false;
     return S_OK;
 } catch (...) {

@@ -43,5 +43,7 @@ void ReleaseTypeLibrary();
 
 // Creates the control object and returns its interface riid.
 HRESULT CreateNydraControl(REFIID riid, void** object);
+// Creates the control's property page and returns its interface riid.
+HRESULT CreateNydraPropertyPage(REFIID riid, void** object);
 
 }  // namespace nydrax1::server

@@ -1,4 +1,6 @@
-// Drawing for containers that show the control while it has no window of its own (IViewObject2).
+// Drawing for containers that show the control while it has no window of its own, print it or
+// keep it in a metafile (IViewObject2). The face is scaled into the bounds given, in the units of
+// the device context, so the target's resolution is the device's own.
 #include "nydra_control.h"
 
 namespace nydrax1 {
@@ -9,7 +11,7 @@ STDMETHODIMP NydraControl::Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC,
     if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
     if (!dc || !bounds) return E_INVALIDARG;
     const RECT place = {bounds->left, bounds->top, bounds->right, bounds->bottom};
-    ControlWindow::Draw(dc, place, host_.label(), host_.BackColor());
+    ControlWindow::Draw(dc, place, SIZE{host_.Width(), host_.Height()}, host_.label(), host_.BackColor());
     return S_OK;
 }
 

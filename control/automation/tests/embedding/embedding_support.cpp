@@ -125,7 +125,10 @@ STDMETHODIMP TestContainer::GetWindowContext(IOleInPlaceFrame** frame, IOleInPla
     AddRef();
     *document = nullptr;
     *position = place_;
-    GetClientRect(window_, clip);
+    if (IsRectEmpty(&this->clip))
+        GetClientRect(window_, clip);
+    else
+        *clip = this->clip;
     info->fMDIApp = FALSE;
     info->hwndFrame = window_;
     info->haccel = nullptr;
@@ -138,6 +141,10 @@ STDMETHODIMP TestContainer::OnPosRectChange(LPCRECT position) {
     calls_.push_back("OnPosRectChange");
     if (!position) return E_POINTER;
     requested_places_.push_back(*position);
+    if (on_pos_rect_change) {
+        on_pos_rect_change(*position);
+        return S_OK;
+    }
     place_ = *position;
     ComPtr<IOleInPlaceObject> in_place;
     if (control_ && SUCCEEDED(control_->QueryInterface(IID_PPV_ARGS(&in_place)))) {
@@ -149,6 +156,13 @@ STDMETHODIMP TestContainer::OnPosRectChange(LPCRECT position) {
 STDMETHODIMP TestContainer::SetActiveObject(IOleInPlaceActiveObject* object, LPCOLESTR) {
     calls_.push_back(object ? "SetActiveObject" : "SetActiveObject(null)");
     active_object_ = object;
+    if (on_set_active_object) on_set_active_object(object);
+    return S_OK;
+}
+
+STDMETHODIMP TestContainer::OnUIDeactivate(BOOL) {
+    calls_.push_back("OnUIDeactivate");
+    if (on_ui_deactivate) on_ui_deactivate();
     return S_OK;
 }
 

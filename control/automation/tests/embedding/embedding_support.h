@@ -44,6 +44,14 @@ public:
     // The object that SetActiveObject last named (not held).
     IOleInPlaceActiveObject* active_object() const { return active_object_; }
 
+    // Containers that call back: each hook runs inside the container's method of that name.
+    std::function<void()> on_ui_deactivate;
+    std::function<void(IOleInPlaceActiveObject*)> on_set_active_object;
+    // Answers OnPosRectChange instead of granting the place asked for.
+    std::function<void(const RECT&)> on_pos_rect_change;
+    // The clipping rectangle that GetWindowContext gives (the client area when empty).
+    RECT clip = {};
+
     // Sites the control (not held beyond the call), gives it the extent of place() and runs
     // `verb`, as a form does when it loads.
     HRESULT Embed(IOleObject* control, LONG verb = OLEIVERB_INPLACEACTIVATE);
@@ -74,7 +82,7 @@ public:
     STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, LPRECT position,
                                   LPRECT clip, LPOLEINPLACEFRAMEINFO info) override;
     STDMETHODIMP Scroll(SIZE) override { return Unexpected("Scroll"); }
-    STDMETHODIMP OnUIDeactivate(BOOL) override { return Record("OnUIDeactivate"); }
+    STDMETHODIMP OnUIDeactivate(BOOL) override;
     STDMETHODIMP OnInPlaceDeactivate() override { return Record("OnInPlaceDeactivate"); }
     STDMETHODIMP DiscardUndoState() override { return Unexpected("DiscardUndoState"); }
     STDMETHODIMP DeactivateAndUndo() override { return Unexpected("DeactivateAndUndo"); }
@@ -113,6 +121,30 @@ private:
     IOleInPlaceActiveObject* active_object_ = nullptr;
     std::vector<std::string> calls_;
     std::vector<RECT> requested_places_;
+};
+
+// A view advise sink (IAdviseSinkEx, as QuickActivate hands it over) that counts what it hears.
+class ViewSink final : public TestSink<IAdviseSinkEx> {
+public:
+    static ComPtr<ViewSink> Create() { return Adopt(new ViewSink); }
+
+    int view_changes = 0;
+    int closes = 0;
+
+    STDMETHODIMP_(void) OnDataChange(FORMATETC*, STGMEDIUM*) override {}
+    STDMETHODIMP_(void) OnViewChange(DWORD aspect, LONG) override {
+        if (aspect == DVASPECT_CONTENT) ++view_changes;
+    }
+    STDMETHODIMP_(void) OnRename(IMoniker*) override {}
+    STDMETHODIMP_(void) OnSave() override {}
+    STDMETHODIMP_(void) OnClose() override { ++closes; }
+    STDMETHODIMP_(void) OnViewStatusChange(DWORD) override {}
+
+private:
+    ViewSink() : TestSink(1) {}
+    bool Answers(REFIID iid) const override {
+        return IsEqualIID(iid, IID_IAdviseSink) || IsEqualIID(iid, IID_IAdviseSinkEx);
+    }
 };
 
 // --- Property bags --------------------------------------------------------------------------

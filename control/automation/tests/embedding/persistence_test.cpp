@@ -1,6 +1,8 @@
 // The control's settings saved with a form: restored from property bags (the demonstration's
-// saved set among them, and broken sets), saved into them, and kept in a stream of the control's
-// own format (round trip, truncated and corrupted blocks).
+// saved set among them, and broken sets), saved into them, kept in a stream of the control's own
+// format (round trip, truncated and corrupted blocks) and in a compound document's storage
+// (OleCreate, OleSave, OleLoad, damaged storages, the storage protocol); a container initialises
+// a control once.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -324,6 +326,206 @@ TEST(Stream, RefusesTruncatedOrCorruptedBlocksAndChangesNothing) {
         ComPtr<IStream> source = StreamOf(broken);
         EXPECT_EQ(StreamPersistence(control.Get())->Load(source.Get()), kInvalidFileFormat);
         EXPECT_FALSE(ErrorDescription().empty()) << "error info";
+        EXPECT_EQ(SavedState(control.Get()), before);
+    }
+}
+
+// --- Compound documents (IPersistStorage) --------------------------------------------------
+
+constexpr HRESULT kAlreadyInitialised = CO_E_ALREADYINITIALIZED;
+
+// A compound file of its own in the temporary folder, deleted when released.
+ComPtr<IStorage> NewStorage() {
+    ComPtr<IStorage> storage;
+    EXPECT_EQ(StgCreateDocfile(nullptr,
+                               STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_DELETEONRELEASE, 0,
+                               &storage),
+              S_OK);
+    return storage;
+}
+
+ComPtr<IPersistStorage> StoragePersistence(IUnknown* control) {
+    ComPtr<IPersistStorage> persist;
+    EXPECT_EQ(control->QueryInterface(IID_PPV_ARGS(&persist)), S_OK);
+    return persist;
+}
+
+// A storage as the control would have saved it, with `contents` as its settings stream (none
+// when `with_stream` is false).
+ComPtr<IStorage> StorageHolding(const std::vector<BYTE>& contents, bool with_stream = true) {
+    ComPtr<IStorage> storage = NewStorage();
+    EXPECT_EQ(WriteClassStg(storage.Get(), CLSID_nydra), S_OK);
+    if (with_stream) {
+        ComPtr<IStream> stream;
+        EXPECT_EQ(storage->CreateStream(L"Contents", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
+                                        &stream),
+                  S_OK);
+        ULONG written = 0;
+        if (stream && !contents.empty()) {
+            EXPECT_EQ(stream->Write(contents.data(), static_cast<ULONG>(contents.size()), &written), S_OK);
+        }
+    }
+    EXPECT_EQ(storage->Commit(STGC_DEFAULT), S_OK);
+    return storage;
+}
+
+std::vector<BYTE> ContentsOf(IStorage* storage) {
+    ComPtr<IStream> stream;
+    EXPECT_EQ(storage->OpenStream(L"Contents", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream), S_OK);
+    return stream ? StreamBytes(stream.Get()) : std::vector<BYTE>();
+}
+
+// The round trip of a compound document: the control embedded with OleCreate into a new storage,
+// changed, saved with OleSave, released, and made again from the storage with OleLoad.
+TEST(Storage, OleSaveThenOleLoadGivesTheSameSettings) {
+    ComPtr<IStorage> storage = NewStorage();
+    ComPtr<IOleObject> control;
+    ASSERT_EQ(OleCreate(CLSID_nydra, IID_IOleObject, OLERENDER_NONE, nullptr, nullptr, storage.Get(),
+                        reinterpret_cast<void**>(control.GetAddressOf())),
+              S_OK);
+    ComPtr<IPersistStorage> persist = StoragePersistence(control.Get());
+    EXPECT_EQ(persist->IsDirty(), S_FALSE) << "a new control";
+    ComPtr<IDispatch> dispatch = DispatchOf(control.Get());
+    ASSERT_EQ(Let(dispatch.Get(), kDispidBackColor, Variant(0x00336699L)).hr, S_OK);
+    ASSERT_EQ(Let(dispatch.Get(), kDispidVoie, Variant(2L)).hr, S_OK);
+    ASSERT_EQ(Let(dispatch.Get(), kDispidInterval, Variant(250L)).hr, S_OK);
+    SIZEL extent = {6000, 1500};
+    ASSERT_EQ(control->SetExtent(DVASPECT_CONTENT, &extent), S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_OK);
+
+    ASSERT_EQ(OleSave(persist.Get(), storage.Get(), TRUE), S_OK);
+    EXPECT_EQ(persist->SaveCompleted(nullptr), S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_FALSE) << "saved into its own storage";
+    ASSERT_EQ(storage->Commit(STGC_DEFAULT), S_OK);
+    const std::vector<std::wstring> saved = SavedState(control.Get());
+    EXPECT_EQ(control->Close(OLECLOSE_NOSAVE), S_OK);
+    persist.Reset();
+    dispatch.Reset();
+    control.Reset();
+
+    CLSID clsid = CLSID_NULL;
+    EXPECT_EQ(ReadClassStg(storage.Get(), &clsid), S_OK);
+    EXPECT_TRUE(IsEqualCLSID(clsid, CLSID_nydra));
+    const std::vector<BYTE> contents = ContentsOf(storage.Get());
+    ASSERT_GE(contents.size(), 4u);
+    EXPECT_EQ(std::string(contents.begin(), contents.begin() + 4), "NYDX") << "the stream's own block";
+    ComPtr<IOleObject> loaded;
+    ASSERT_EQ(OleLoad(storage.Get(), IID_IOleObject, nullptr, reinterpret_cast<void**>(loaded.GetAddressOf())), S_OK);
+    EXPECT_EQ(SavedState(loaded.Get()), saved);
+    EXPECT_EQ(Property(DispatchOf(loaded.Get()).Get(), kDispidInterval), L"I4:250");
+    EXPECT_EQ(StoragePersistence(loaded.Get())->IsDirty(), S_FALSE);
+    EXPECT_EQ(loaded->Close(OLECLOSE_NOSAVE), S_OK);
+}
+
+TEST(Storage, RefusesDamagedStoragesWholeAndChangesNothing) {
+    ComPtr<IStorage> good = NewStorage();
+    ASSERT_EQ(StoragePersistence(ChangedControl().Get())->Save(good.Get(), FALSE), S_OK);
+    const std::vector<BYTE> block = ContentsOf(good.Get());
+    const size_t n = block.size();
+    ASSERT_GT(n, 20u);
+    const struct {
+        const char* name;
+        std::vector<BYTE> contents;
+        bool with_stream;
+    } damages[] = {
+        {"no settings stream", {}, false},
+        {"an empty stream", {}, true},
+        {"a truncated block", std::vector<BYTE>(block.begin(), block.begin() + n - 3), true},
+        {"a byte after the block", [&] { auto b = block; b.push_back(0); return b; }(), true},
+        {"a flipped bit in the payload", [&] { auto b = block; b[n / 2] ^= 0x04; return b; }(), true},
+        {"another format version", [&] { auto b = block; b[4] = 2; return b; }(), true},
+    };
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        ComPtr<IStorage> storage = StorageHolding(damage.contents, damage.with_stream);
+        ComPtr<IOleObject> control = CreateControl();
+        ASSERT_EQ(Let(DispatchOf(control.Get()).Get(), kDispidBackColor, Variant(0x123456L)).hr, S_OK);
+        const std::vector<std::wstring> before = SavedState(control.Get());
+        SetErrorInfo(0, nullptr);
+        EXPECT_EQ(StoragePersistence(control.Get())->Load(storage.Get()), kInvalidFileFormat);
+        EXPECT_FALSE(ErrorDescription().empty()) << "error info";
+        EXPECT_EQ(SavedState(control.Get()), before);
+        // Nothing was loaded: the control still takes a sound storage.
+        EXPECT_EQ(StoragePersistence(control.Get())->Load(StorageHolding(block).Get()), S_OK);
+
+        ComPtr<IOleObject> through_ole;
+        EXPECT_EQ(OleLoad(storage.Get(), IID_IOleObject, nullptr, reinterpret_cast<void**>(through_ole.GetAddressOf())),
+                  kInvalidFileFormat);
+        EXPECT_EQ(through_ole, nullptr);
+    }
+}
+
+// The storage protocol: no writing between Save and SaveCompleted, nothing held while hands off,
+// a new storage required to leave the hands-off state.
+TEST(Storage, KeepsTheStorageProtocol) {
+    ComPtr<IOleObject> control = CreateControl();
+    ComPtr<IPersistStorage> persist = StoragePersistence(control.Get());
+    ComPtr<IStorage> own = NewStorage(), other = NewStorage(), third = NewStorage();
+    EXPECT_EQ(persist->SaveCompleted(nullptr), E_UNEXPECTED) << "no save to complete";
+    EXPECT_EQ(persist->HandsOffStorage(), E_UNEXPECTED) << "no storage yet";
+    ASSERT_EQ(persist->InitNew(own.Get()), S_OK);
+    EXPECT_EQ(persist->InitNew(other.Get()), kAlreadyInitialised);
+    EXPECT_EQ(persist->Load(other.Get()), kAlreadyInitialised);
+
+    EXPECT_EQ(persist->Save(own.Get(), TRUE), S_OK);
+    EXPECT_EQ(persist->Save(own.Get(), TRUE), E_UNEXPECTED) << "no scribbling before SaveCompleted";
+    EXPECT_EQ(persist->HandsOffStorage(), S_OK);
+    EXPECT_EQ(persist->SaveCompleted(nullptr), E_INVALIDARG) << "hands off: a storage is needed";
+    EXPECT_EQ(persist->SaveCompleted(other.Get()), S_OK);
+
+    EXPECT_EQ(persist->HandsOffStorage(), S_OK);
+    EXPECT_EQ(persist->Save(own.Get(), TRUE), E_UNEXPECTED) << "hands off: no storage of its own";
+    ASSERT_EQ(Let(DispatchOf(control.Get()).Get(), kDispidInterval, Variant(0L)).hr, S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_OK);
+    EXPECT_EQ(persist->Save(third.Get(), FALSE), S_OK) << "save as, while hands off";
+    EXPECT_EQ(persist->IsDirty(), S_OK) << "not saved into its own storage yet";
+    EXPECT_EQ(persist->SaveCompleted(third.Get()), S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_FALSE) << "the new storage holds the settings";
+    EXPECT_EQ(ContentsOf(third.Get()).size(), ContentsOf(own.Get()).size());
+}
+
+// Whichever interface the container uses, it initialises a control once; a second InitNew or
+// Load is refused and changes nothing.
+TEST(Persistence, AContainerInitialisesAControlOnce) {
+    std::vector<BYTE> block;
+    {
+        ComPtr<IStream> stream = StreamOf({});
+        ASSERT_EQ(StreamPersistence(ChangedControl().Get())->Save(stream.Get(), TRUE), S_OK);
+        block = StreamBytes(stream.Get());
+    }
+    using Step = HRESULT (*)(IUnknown*, const std::vector<BYTE>&);
+    const Step stream_init = [](IUnknown* c, const std::vector<BYTE>&) { return StreamPersistence(c)->InitNew(); };
+    const Step stream_load = [](IUnknown* c, const std::vector<BYTE>& b) {
+        return StreamPersistence(c)->Load(StreamOf(b).Get());
+    };
+    const Step bag_load = [](IUnknown* c, const std::vector<BYTE>&) {
+        return BagPersistence(c)->Load(MemoryBag::Create().Get(), nullptr);
+    };
+    const Step storage_init = [](IUnknown* c, const std::vector<BYTE>&) {
+        return StoragePersistence(c)->InitNew(NewStorage().Get());
+    };
+    const Step storage_load = [](IUnknown* c, const std::vector<BYTE>& b) {
+        return StoragePersistence(c)->Load(StorageHolding(b).Get());
+    };
+    const struct {
+        const char* name;
+        Step first, second;
+    } rows[] = {
+        {"InitNew after Load (streams)", stream_load, stream_init},
+        {"a second Load (streams)", stream_load, stream_load},
+        {"a property bag after a stream", stream_load, bag_load},
+        {"InitNew after InitNew", stream_init, stream_init},
+        {"a stream after a storage", storage_load, stream_load},
+        {"a storage's InitNew after a stream's InitNew", stream_init, storage_init},
+        {"a storage after a property bag", bag_load, storage_load},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ComPtr<IOleObject> control = CreateControl();
+        ASSERT_EQ(row.first(control.Get(), block), S_OK);
+        ASSERT_EQ(Let(DispatchOf(control.Get()).Get(), kDispidBackColor, Variant(0x654321L)).hr, S_OK);
+        const std::vector<std::wstring> before = SavedState(control.Get());
+        EXPECT_EQ(row.second(control.Get(), block), kAlreadyInitialised);
         EXPECT_EQ(SavedState(control.Get()), before);
     }
 }
