@@ -316,9 +316,9 @@ void NydraControl::FaceChanged() {
 // the container as the result of the call that changed the size.
 HRESULT NydraControl::ResizeForContainer() noexcept {
     const ComPtr<NydraControl> self(this);
-    resized_once_ = true;
     try {
         core_.UserControl_Resize();
+        resized_once_ = true;  // a failed one does not count: the next activation tries again
         return S_OK;
     } catch (...) {
         return com::HResultFromCaughtException();

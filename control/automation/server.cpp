@@ -37,13 +37,14 @@ HRESULT LoadLibraryLocked() {
     return LoadTypeLibEx(path.c_str(), REGKIND_NONE, &g_library);
 }
 
-// One factory per class of the server; nydraX1 has one class.
+// One factory per class of the server: the control and its property page.
 struct ClassEntry {
     const CLSID* clsid;
     HRESULT (*create)(REFIID riid, void** object);
 };
 
-const ClassEntry kClasses[] = {{&CLSID_nydra, &CreateNydraControl}};
+const ClassEntry kClasses[] = {{&CLSID_nydra, &CreateNydraControl},
+                               {&CLSID_nydraPropertyPage, &CreateNydraPropertyPage}};
 
 class ClassFactory final : public com::SingleInterfaceObject<IClassFactory, IID_IClassFactory> {
 public:

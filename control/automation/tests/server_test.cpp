@@ -321,6 +321,48 @@ TEST(ControlObject, TerminationDisconnectsOnce) {
     EXPECT_EQ(DriverCalls("Deconnecter"), before + 1);
 }
 
+// The thread's error info as a description, or "(none)".
+std::wstring PendingErrorDescription() {
+    ComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, &info) != S_OK || !info) return L"(none)";
+    BSTR description = nullptr;
+    info->GetDescription(&description);
+    std::wstring text = description ? description : L"";
+    SysFreeString(description);
+    return text;
+}
+
+// Error info of the host's own, as an early-bound host leaves it after a failure of its own.
+void SetHostErrorInfo(const wchar_t* description) {
+    ComPtr<ICreateErrorInfo> create;
+    ASSERT_EQ(CreateErrorInfo(&create), S_OK);
+    create->SetDescription(const_cast<LPOLESTR>(description));
+    ComPtr<IErrorInfo> info;
+    ASSERT_EQ(create.As(&info), S_OK);
+    ASSERT_EQ(SetErrorInfo(0, info.Get()), S_OK);
+}
+
+// A failure without a description of its own leaves no earlier description for the host to read.
+TEST(ControlObject, AFailureWithoutDescriptionClearsEarlierErrorInfo) {
+    LoadedServer server;
+    ComPtr<_nydra> control = server.CreateControl();
+    ASSERT_NE(control, nullptr);
+    const struct {
+        const char* name;
+        HRESULT (*call)(_nydra*);
+    } calls[] = {
+        {"get_voie(NULL)", [](_nydra* c) { return c->get_voie(nullptr); }},
+        {"LireEA(0, NULL)", [](_nydra* c) { return c->LireEA(0, nullptr); }},
+        {"emettre(NULL, ...)", [](_nydra* c) { long n = 0, r = 0; return c->emettre(nullptr, &n, &r); }},
+    };
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call.name);
+        SetHostErrorInfo(L"stale");
+        EXPECT_EQ(call.call(control.Get()), E_POINTER);
+        EXPECT_EQ(PendingErrorDescription(), L"(none)");
+    }
+}
+
 // --- A core error: the driver library cannot be loaded --------------------------------------
 
 TEST(MissingDriver, EarlyBoundCallFailsWithError53AndErrorInfo) {
@@ -374,6 +416,17 @@ TEST(MissingDriver, WithoutExcepInfoTheEntrysResultIsReturned) {
     EXPECT_EQ(dispatch->Invoke(kDispidLireEBloc, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, nullptr,
                                nullptr, nullptr),
               static_cast<HRESULT>(0x800A0035));
+}
+
+// Termination fails inside Release (Deconnecter cannot be bound): the host's own pending error
+// info is still there afterwards, neither replaced nor consumed.
+TEST(MissingDriver, ReleaseKeepsTheHostsPendingErrorInfo) {
+    LoadedServer server;
+    ComPtr<_nydra> control = server.CreateControl();
+    ASSERT_NE(control, nullptr);
+    SetHostErrorInfo(L"the host's own failure");
+    EXPECT_EQ(control.Reset(), 0u);
+    EXPECT_EQ(PendingErrorDescription(), L"the host's own failure");
 }
 
 TEST(MissingDriver, TerminationFailsQuietly) {

@@ -318,5 +318,27 @@ TEST(ContainerDrawsTheControl, TheFaceIsScaledIntoTheBoundsOfAnyDevice) {
     }
 }
 
+// --- 3. A first activation that fails -------------------------------------------------------
+
+// The first resize fails (the driver library cannot be loaded: error 53). The container gets the
+// failure, and the control leaves nothing behind: no window, OnInPlaceActivate matched.
+TEST(DriverMissing, AFailedFirstActivationLeavesNothingBehind) {
+    ComPtr<TestContainer> container = TestContainer::Create({10, 10, 229, 101});
+    ComPtr<IOleObject> control = NewControl();
+    ASSERT_EQ(control->SetClientSite(container.Get()), S_OK);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        container->ClearCalls();
+        EXPECT_EQ(control->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, container.Get(), 0, container->window(),
+                                  &container->place()),
+                  static_cast<HRESULT>(0x800A0035));
+        EXPECT_EQ(Count(container->calls(), "OnInPlaceActivate"), 1);
+        EXPECT_EQ(Count(container->calls(), "OnInPlaceDeactivate"), 1);
+        EXPECT_EQ(FindWindowExW(container->window(), nullptr, L"nydraX1_nydra", nullptr), nullptr);
+        EXPECT_EQ(WindowOf(control.Get()), nullptr);
+    }
+    EXPECT_EQ(control->SetClientSite(nullptr), S_OK);
+}
+
 }  // namespace
 }  // namespace nydra_test

@@ -1,0 +1,405 @@
+// The control in a form designer: created the short way (IQuickActivate) by a recording container,
+// its enumerated properties shown by name (IPerPropertyBrowsing), its property pages
+// (ISpecifyPropertyPages), its own page driven as a property frame drives it, and the page in
+// the system's property frame (OleCreatePropertyFrame) under Xvfb, with a screenshot kept.
+#include <gtest/gtest.h>
+#include <olectl.h>
+
+#include <cstddef>
+#include <string>
+
+#include "embedding_support.h"
+#include "property_page_resource.h"
+#include "screenshot.h"
+
+namespace nydra_test {
+namespace {
+
+constexpr HRESULT kInvalidPropertyValue = static_cast<HRESULT>(0x800A017C);
+
+ComPtr<IOleObject> NewControl() {
+    ComPtr<IOleObject> control = CreateControl();
+    ComPtr<IPersistStreamInit> persist;
+    EXPECT_EQ(control.As(&persist), S_OK);
+    if (persist) {
+        EXPECT_EQ(persist->InitNew(), S_OK);
+    }
+    return control;
+}
+
+std::wstring Property(IDispatch* dispatch, DISPID id) { return Show(Get(dispatch, id).result); }
+
+int Connections(IUnknown* control, REFIID iid) {
+    ComPtr<IConnectionPointContainer> container;
+    EXPECT_EQ(control->QueryInterface(IID_PPV_ARGS(&container)), S_OK);
+    ComPtr<IConnectionPoint> point;
+    EXPECT_EQ(container->FindConnectionPoint(iid, &point), S_OK);
+    ComPtr<IEnumConnections> connections;
+    EXPECT_EQ(point->EnumConnections(&connections), S_OK);
+    int count = 0;
+    CONNECTDATA data;
+    while (connections->Next(1, &data, nullptr) == S_OK) {
+        data.pUnk->Release();
+        ++count;
+    }
+    return count;
+}
+
+HRESULT Unadvise(IUnknown* control, REFIID iid, DWORD cookie) {
+    ComPtr<IConnectionPointContainer> container;
+    EXPECT_EQ(control->QueryInterface(IID_PPV_ARGS(&container)), S_OK);
+    ComPtr<IConnectionPoint> point;
+    EXPECT_EQ(container->FindConnectionPoint(iid, &point), S_OK);
+    return point->Unadvise(cookie);
+}
+
+// --- IQuickActivate -------------------------------------------------------------------------
+
+TEST(QuickActivate, ConnectsWhatTheContainerHandsOverAndAnswersWithTheControlsStatus) {
+    ComPtr<TestContainer> container = TestContainer::Create({10, 10, 229, 101});
+    ComPtr<IOleObject> control = CreateControl();
+    ComPtr<IQuickActivate> quick;
+    ASSERT_EQ(control.As(&quick), S_OK);
+    ComPtr<ViewSink> view_sink = ViewSink::Create();
+    ComPtr<NotifySink> notify_sink = NotifySink::Create();
+    ComPtr<TimerSink> event_sink = TimerSink::Create();
+
+    QACONTAINER given{};
+    given.cbSize = sizeof given;
+    given.pClientSite = container.Get();
+    given.pAdviseSink = view_sink.Get();
+    given.pPropertyNotifySink = notify_sink.Get();
+    given.pUnkEventSink = event_sink.Get();
+    given.dwAmbientFlags = QACONTAINER_USERMODE;
+    given.colorBack = 0x80000005;
+    given.lcid = LOCALE_USER_DEFAULT;
+    QACONTROL answer{};
+    answer.cbSize = sizeof answer;
+    ASSERT_EQ(quick->QuickActivate(&given, &answer), S_OK);
+
+    EXPECT_EQ(answer.dwMiscStatus, 0x28191u);
+    EXPECT_EQ(answer.dwViewStatus, static_cast<DWORD>(VIEWSTATUS_OPAQUE | VIEWSTATUS_SOLIDBKGND));
+    EXPECT_NE(answer.dwEventCookie, 0u);
+    EXPECT_NE(answer.dwPropNotifyCookie, 0u);
+    EXPECT_EQ(answer.dwPointerActivationPolicy, 0u);
+    ComPtr<IOleClientSite> site;
+    EXPECT_EQ(control->GetClientSite(&site), S_OK);
+    EXPECT_EQ(site.Get(), static_cast<IOleClientSite*>(container.Get()));
+    ComPtr<IViewObject2> view;
+    ASSERT_EQ(control.As(&view), S_OK);
+    DWORD aspects = 0;
+    ComPtr<IAdviseSink> advised;
+    EXPECT_EQ(view->GetAdvise(&aspects, nullptr, &advised), S_OK);
+    EXPECT_EQ(advised.Get(), static_cast<IAdviseSink*>(view_sink.Get()));
+    EXPECT_EQ(aspects, static_cast<DWORD>(DVASPECT_CONTENT));
+
+    // The container initialises the control and sizes it through the short path too.
+    ComPtr<IPersistStreamInit> persist;
+    ASSERT_EQ(control.As(&persist), S_OK);
+    ASSERT_EQ(persist->InitNew(), S_OK);
+    SIZEL extent = {5080, 2540}, read_back = {};  // whole twips: 2880 x 1440
+    EXPECT_EQ(quick->SetContentExtent(&extent), S_OK);
+    EXPECT_EQ(quick->GetContentExtent(&read_back), S_OK);
+    EXPECT_EQ(read_back.cx, 5080);
+    EXPECT_EQ(read_back.cy, 2540);
+    EXPECT_GE(view_sink->view_changes, 1) << "the new size changed the face";
+
+    // Events and notifications reach the container's sinks without an Advise of its own.
+    ComPtr<IDispatch> dispatch = DispatchOf(control.Get());
+    notify_sink->changed.clear();  // the resize connected to the interface: "ROM"
+    ASSERT_EQ(Let(dispatch.Get(), kDispidInterval, Variant(50L)).hr, S_OK);
+    EXPECT_EQ(notify_sink->changed, std::vector<DISPID>{kDispidInterval});
+    EXPECT_TRUE(PumpMessagesUntil([&] { return event_sink->events >= 2; }, 3000)) << "TimerNydra";
+    ASSERT_EQ(Let(dispatch.Get(), kDispidInterval, Variant(0L)).hr, S_OK);
+
+    // The cookies are those of the connections.
+    EXPECT_EQ(Unadvise(control.Get(), DIID___nydra, answer.dwEventCookie), S_OK);
+    EXPECT_EQ(Unadvise(control.Get(), IID_IPropertyNotifySink, answer.dwPropNotifyCookie), S_OK);
+    EXPECT_EQ(control->Close(OLECLOSE_NOSAVE), S_OK);
+    EXPECT_EQ(control->SetClientSite(nullptr), S_OK);
+}
+
+TEST(QuickActivate, RefusesWhatItCannotUseAndLeavesNothingConnected) {
+    ComPtr<IOleObject> control = CreateControl();
+    ComPtr<IQuickActivate> quick;
+    ASSERT_EQ(control.As(&quick), S_OK);
+    QACONTAINER given{};
+    given.cbSize = sizeof given;
+    QACONTROL answer{};
+    answer.cbSize = sizeof answer;
+    EXPECT_EQ(quick->QuickActivate(nullptr, &answer), E_POINTER);
+    EXPECT_EQ(quick->QuickActivate(&given, nullptr), E_POINTER);
+    answer.cbSize = offsetof(QACONTROL, dwPointerActivationPolicy);
+    EXPECT_EQ(quick->QuickActivate(&given, &answer), E_INVALIDARG) << "a control structure too small";
+    answer.cbSize = sizeof answer;
+
+    // An event sink that is none: the notify sink connected before it is let go again.
+    ComPtr<NotifySink> notify_sink = NotifySink::Create();
+    ComPtr<ViewSink> not_an_event_sink = ViewSink::Create();
+    given.pPropertyNotifySink = notify_sink.Get();
+    given.pUnkEventSink = not_an_event_sink.Get();
+    EXPECT_EQ(quick->QuickActivate(&given, &answer), CONNECT_E_CANNOTCONNECT);
+    EXPECT_EQ(Connections(control.Get(), IID_IPropertyNotifySink), 0);
+    EXPECT_EQ(Connections(control.Get(), DIID___nydra), 0);
+    EXPECT_EQ(answer.dwPropNotifyCookie, 0u);
+
+    // An older, shorter container structure: the members it has are taken.
+    QACONTAINER older{};
+    older.cbSize = offsetof(QACONTAINER, pFont);
+    older.pPropertyNotifySink = notify_sink.Get();
+    EXPECT_EQ(quick->QuickActivate(&older, &answer), S_OK);
+    EXPECT_EQ(Connections(control.Get(), IID_IPropertyNotifySink), 1);
+}
+
+// --- IPerPropertyBrowsing -------------------------------------------------------------------
+
+std::wstring DisplayString(IPerPropertyBrowsing* browsing, DISPID id) {
+    BSTR text = nullptr;
+    const HRESULT hr = browsing->GetDisplayString(id, &text);
+    std::wstring shown = SUCCEEDED(hr) && text ? std::wstring(text) : L"failed";
+    SysFreeString(text);
+    return shown;
+}
+
+// The predefined strings as "name=cookie" items.
+std::vector<std::wstring> PredefinedStrings(IPerPropertyBrowsing* browsing, DISPID id) {
+    CALPOLESTR names{};
+    CADWORD cookies{};
+    std::vector<std::wstring> items;
+    EXPECT_EQ(browsing->GetPredefinedStrings(id, &names, &cookies), S_OK);
+    EXPECT_EQ(names.cElems, cookies.cElems);
+    for (ULONG i = 0; i < names.cElems; ++i) {
+        items.push_back(std::wstring(names.pElems[i]) + L"=" + std::to_wstring(cookies.pElems[i]));
+        CoTaskMemFree(names.pElems[i]);
+    }
+    CoTaskMemFree(names.pElems);
+    CoTaskMemFree(cookies.pElems);
+    return items;
+}
+
+TEST(PropertyBrowsing, ShowsChannelAndRangeByTheNamesOfTheirConstants) {
+    ComPtr<IOleObject> control = NewControl();
+    ComPtr<IPerPropertyBrowsing> browsing;
+    ASSERT_EQ(control.As(&browsing), S_OK);
+    EXPECT_EQ(DisplayString(browsing.Get(), kDispidVoie), L"EA0");
+    EXPECT_EQ(DisplayString(browsing.Get(), kDispidCalibre), L"c5v");
+    ASSERT_EQ(Let(DispatchOf(control.Get()).Get(), kDispidVoie, Variant(16L)).hr, S_OK);
+    EXPECT_EQ(DisplayString(browsing.Get(), kDispidVoie), L"EB");
+
+    EXPECT_EQ(PredefinedStrings(browsing.Get(), kDispidVoie),
+              (std::vector<std::wstring>{L"EA0=0",   L"EA1=1",   L"EA2=2",   L"EA3=3",   L"EA4=4",   L"EA5=5",
+                                         L"EA6=6",   L"EA7=7",   L"EA8=8",   L"EA9=9",   L"EA10=10", L"EA11=11",
+                                         L"EAD0=12", L"EAD1=13", L"EAD2=14", L"EAD3=15", L"EB=16",   L"EF0=17",
+                                         L"EF1=18",  L"EF2=19",  L"EF3=20"}));
+    EXPECT_EQ(PredefinedStrings(browsing.Get(), kDispidCalibre),
+              (std::vector<std::wstring>{L"c10v=0", L"c5v=1", L"c2V=2", L"c1V=3", L"c500mV=4", L"c200mV=5",
+                                         L"c100mV=6"}));
+
+    Variant value;
+    EXPECT_EQ(browsing->GetPredefinedValue(kDispidVoie, 17, &value), S_OK);
+    EXPECT_EQ(Show(value), L"I4:17");
+    EXPECT_EQ(browsing->GetPredefinedValue(kDispidCalibre, 4, &value), S_OK);
+    EXPECT_EQ(Show(value), L"I4:4");
+    EXPECT_EQ(browsing->GetPredefinedValue(kDispidCalibre, 7, &value), E_INVALIDARG) << "no such constant";
+    EXPECT_EQ(V_VT(&value), VT_EMPTY);
+}
+
+TEST(PropertyBrowsing, OtherPropertiesHaveNoNamesAndEachEditedPropertyItsPage) {
+    ComPtr<IOleObject> control = NewControl();
+    ComPtr<IPerPropertyBrowsing> browsing;
+    ASSERT_EQ(control.As(&browsing), S_OK);
+    BSTR text = nullptr;
+    EXPECT_EQ(browsing->GetDisplayString(kDispidInterval, &text), E_NOTIMPL);
+    EXPECT_EQ(text, nullptr);
+    CALPOLESTR names{};
+    CADWORD cookies{};
+    EXPECT_EQ(browsing->GetPredefinedStrings(kDispidBackColor, &names, &cookies), E_NOTIMPL);
+    EXPECT_EQ(names.cElems, 0u);
+    Variant value;
+    EXPECT_EQ(browsing->GetPredefinedValue(kDispidInterval, 0, &value), E_NOTIMPL);
+
+    const struct {
+        DISPID id;
+        HRESULT hr;
+        CLSID page;
+    } pages[] = {{kDispidVoie, S_OK, CLSID_nydraPropertyPage},
+                 {kDispidCalibre, S_OK, CLSID_nydraPropertyPage},
+                 {kDispidInterval, S_OK, CLSID_nydraPropertyPage},
+                 {kDispidBackColor, S_OK, kStockColorPageClsid},
+                 {kDispidTemps, PERPROP_E_NOPAGEAVAILABLE, CLSID_NULL}};
+    for (const auto& row : pages) {
+        SCOPED_TRACE(row.id);
+        CLSID page = CLSID_nydra;
+        EXPECT_EQ(browsing->MapPropertyToPage(row.id, &page), row.hr);
+        EXPECT_TRUE(IsEqualCLSID(page, row.page));
+    }
+}
+
+TEST(PropertyPages, TheControlsOwnPageThenTheStockColourPage) {
+    ComPtr<IOleObject> control = NewControl();
+    ComPtr<ISpecifyPropertyPages> specify;
+    ASSERT_EQ(control.As(&specify), S_OK);
+    CAUUID pages{};
+    ASSERT_EQ(specify->GetPages(&pages), S_OK);
+    ASSERT_EQ(pages.cElems, 2u);
+    EXPECT_TRUE(IsEqualCLSID(pages.pElems[0], CLSID_nydraPropertyPage));
+    EXPECT_TRUE(IsEqualCLSID(pages.pElems[1], kStockColorPageClsid));
+    CoTaskMemFree(pages.pElems);
+}
+
+// --- The control's own page, driven as a property frame drives it ---------------------------
+
+// A property page site that records the page's status changes.
+class PageSite final : public TestSink<IPropertyPageSite> {
+public:
+    static ComPtr<PageSite> Create() { return Adopt(new PageSite); }
+    std::vector<DWORD> statuses;
+
+    STDMETHODIMP OnStatusChange(DWORD flags) override {
+        statuses.push_back(flags);
+        return S_OK;
+    }
+    STDMETHODIMP GetLocaleID(LCID* locale) override {
+        *locale = LOCALE_USER_DEFAULT;
+        return S_OK;
+    }
+    STDMETHODIMP GetPageContainer(IUnknown** container) override {
+        *container = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP TranslateAccelerator(MSG*) override { return S_FALSE; }
+
+private:
+    PageSite() : TestSink(1) {}
+    bool Answers(REFIID iid) const override { return IsEqualIID(iid, IID_IPropertyPageSite); }
+};
+
+ComPtr<IPropertyPage> CreatePage() {
+    ComPtr<IPropertyPage> page;
+    EXPECT_EQ(CoCreateInstance(CLSID_nydraPropertyPage, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&page)), S_OK);
+    return page;
+}
+
+BOOL CALLBACK FindPageDialog(HWND child, LPARAM found) {
+    if (!GetDlgItem(child, IDC_PAGE_VOIE)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = child;
+    return FALSE;
+}
+
+// The page's dialog: the child of `parent` that holds the channel list.
+HWND PageDialog(HWND parent) {
+    HWND found = nullptr;
+    EnumChildWindows(parent, FindPageDialog, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::wstring ItemText(HWND dialog, int id) {
+    wchar_t text[128] = L"";
+    GetDlgItemTextW(dialog, id, text, 128);
+    return text;
+}
+
+// Chooses a name in a list as a user does: the selection, then the notification.
+void Choose(HWND dialog, int id, const wchar_t* name) {
+    const HWND list = GetDlgItem(dialog, id);
+    const LRESULT index = SendMessageW(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
+    ASSERT_NE(index, CB_ERR) << name;
+    SendMessageW(list, CB_SETCURSEL, index, 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
+void Type(HWND dialog, int id, const wchar_t* text) {
+    SetDlgItemTextW(dialog, id, text);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+TEST(PropertyPage, ShowsTheControlsValuesAndAppliesThemAsAHostsAssignments) {
+    ComPtr<TestContainer> frame = TestContainer::Create({0, 0, 10, 10});  // its window holds the page
+    ComPtr<IOleObject> control = NewControl();
+    ComPtr<NotifySink> notify = NotifySink::Create();
+    ASSERT_NE(Connect(control.Get(), IID_IPropertyNotifySink, notify.Get()), 0u);
+    ComPtr<IPropertyPage> page = CreatePage();
+    ASSERT_NE(page, nullptr);
+    ComPtr<PageSite> site = PageSite::Create();
+    ASSERT_EQ(page->SetPageSite(site.Get()), S_OK);
+    IUnknown* objects[] = {control.Get()};
+    ASSERT_EQ(page->SetObjects(1, objects), S_OK);
+
+    PROPPAGEINFO info{};
+    ASSERT_EQ(page->GetPageInfo(&info), S_OK);
+    EXPECT_STREQ(info.pszTitle, L"nydra");
+    EXPECT_GT(info.size.cx, 100);
+    EXPECT_GT(info.size.cy, 50);
+    CoTaskMemFree(info.pszTitle);
+    const RECT place = {5, 5, 5 + info.size.cx, 5 + info.size.cy};
+    ASSERT_EQ(page->Activate(frame->window(), &place, TRUE), S_OK);
+    EXPECT_EQ(page->Show(SW_SHOW), S_OK);
+    const HWND dialog = PageDialog(frame->window());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(ItemText(dialog, IDC_PAGE_VOIE), L"EA0");
+    EXPECT_EQ(ItemText(dialog, IDC_PAGE_CALIBRE), L"c5v");
+    EXPECT_EQ(ItemText(dialog, IDC_PAGE_INTERVAL), L"0");
+    EXPECT_EQ(page->IsPageDirty(), S_FALSE);
+
+    Choose(dialog, IDC_PAGE_VOIE, L"EA2");
+    Type(dialog, IDC_PAGE_INTERVAL, L"500");
+    EXPECT_EQ(page->IsPageDirty(), S_OK);
+    ASSERT_FALSE(site->statuses.empty());
+    EXPECT_EQ(site->statuses.back(), static_cast<DWORD>(PROPPAGESTATUS_DIRTY));
+    ComPtr<IPersistStreamInit> persist;
+    ASSERT_EQ(control.As(&persist), S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_FALSE) << "nothing applied yet";
+
+    EXPECT_EQ(page->Apply(), S_OK);
+    ComPtr<IDispatch> dispatch = DispatchOf(control.Get());
+    EXPECT_EQ(Property(dispatch.Get(), kDispidVoie), L"I4:2");
+    EXPECT_EQ(Property(dispatch.Get(), kDispidInterval), L"I4:500");
+    EXPECT_EQ(notify->changed, (std::vector<DISPID>{kDispidInterval, kDispidVoie, kDispidValeur, kDispidTemps}))
+        << "the notifications of a host's own assignments";
+    EXPECT_EQ(persist->IsDirty(), S_OK);
+    EXPECT_EQ(page->IsPageDirty(), S_FALSE);
+
+    // Invalid intervals: the control's own message, and nothing applied (not the channel either).
+    const struct {
+        const wchar_t* typed;
+        HRESULT hr;
+        const wchar_t* message;
+    } invalid[] = {{L"-5", kInvalidPropertyValue, L"Invalid property value"},
+                   {L"99999999999", DISP_E_OVERFLOW, nullptr},
+                   {L"vite", DISP_E_TYPEMISMATCH, nullptr}};
+    for (const auto& row : invalid) {
+        SCOPED_TRACE(testing::Message() << "typed " << std::string(row.typed, row.typed + wcslen(row.typed)));
+        notify->changed.clear();
+        Choose(dialog, IDC_PAGE_VOIE, L"EA3");
+        Type(dialog, IDC_PAGE_INTERVAL, row.typed);
+        EXPECT_EQ(page->Apply(), row.hr);
+        if (row.message) {
+            EXPECT_EQ(ItemText(dialog, IDC_PAGE_MESSAGE), row.message);
+        } else {
+            EXPECT_FALSE(ItemText(dialog, IDC_PAGE_MESSAGE).empty());
+        }
+        EXPECT_EQ(Property(dispatch.Get(), kDispidVoie), L"I4:2");
+        EXPECT_EQ(Property(dispatch.Get(), kDispidInterval), L"I4:500");
+        EXPECT_TRUE(notify->changed.empty());
+        EXPECT_EQ(page->IsPageDirty(), S_OK) << "still to be applied";
+    }
+    ASSERT_EQ(Let(dispatch.Get(), kDispidInterval, Variant(0L)).hr, S_OK);
+
+    EXPECT_EQ(page->Deactivate(), S_OK);
+    EXPECT_EQ(PageDialog(frame->window()), nullptr);
+    EXPECT_EQ(page->SetObjects(0, nullptr), S_OK);
+    EXPECT_EQ(page->SetPageSite(nullptr), S_OK);
+}
+
+TEST(PropertyPage, RefusesObjectsThatAreNotControls) {
+    ComPtr<IPropertyPage> page = CreatePage();
+    ASSERT_NE(page, nullptr);
+    ComPtr<ViewSink> not_a_control = ViewSink::Create();
+    IUnknown* objects[] = {not_a_control.Get()};
+    EXPECT_EQ(page->SetObjects(1, objects), E_NOINTERFACE);
+    EXPECT_EQ(page->SetObjects(1, nullptr), E_POINTER);
+    EXPECT_EQ(not_a_control->refs(), 1u);
+}
+
+}  // namespace
+}  // namespace nydra_test
