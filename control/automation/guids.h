@@ -16,3 +16,6 @@
 #define NYDRA_GUID_VCALIBRE_TEXT "{106AB988-3785-4F56-BD4B-D8568CC61178}"
 // The control's own property page (channel, range, interval)
 #define NYDRA_CLSID_PAGE_TEXT "{A89FBEC6-B2CA-401C-AAEF-0B16206F141B}"
+
+// The library's description, as written into ZAVOVO.tlb and registered with it.
+#define NYDRA_LIBRARY_DESCRIPTION_TEXT "les Zavovo en ligne Version 7.15"

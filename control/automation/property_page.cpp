@@ -46,9 +46,12 @@ void FillList(HWND list, IDispatch* object, DISPID id) {
     CoTaskMemFree(cookies.pElems);
 }
 
-// What a failed assignment shows: the control's own description, or the system's text.
+// What a failed assignment shows: the control's own description; for a text that does not
+// convert to the property's type, the automation error's text; otherwise the system's.
 std::wstring FailureText(HRESULT hr, const EXCEPINFO& exception) {
     if (exception.bstrDescription) return std::wstring(exception.bstrDescription);
+    if (hr == DISP_E_TYPEMISMATCH) return L"Type mismatch";
+    if (hr == DISP_E_OVERFLOW) return L"Overflow";
     wchar_t* buffer = nullptr;
     const DWORD length =
         FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

@@ -206,6 +206,10 @@ TEST(ControlObject, OffersItsInterfacesOnOneIdentity) {
         {"IPersist", IID_IPersist},
         {"IPersistPropertyBag", IID_IPersistPropertyBag},
         {"IPersistStreamInit", IID_IPersistStreamInit},
+        {"IPersistStorage", IID_IPersistStorage},
+        {"IQuickActivate", IID_IQuickActivate},
+        {"ISpecifyPropertyPages", IID_ISpecifyPropertyPages},
+        {"IPerPropertyBrowsing", IID_IPerPropertyBrowsing},
     };
     for (const InterfaceRow& row : offered) {
         ComPtr<IUnknown> answered;
@@ -230,9 +234,7 @@ TEST(ControlObject, RefusesWhatItDoesNotImplement) {
         {"IClassFactory", IID_IClassFactory},
         {"IProvideMultipleClassInfo", IID_IProvideMultipleClassInfo},
         {"IObjectWithSite", IID_IObjectWithSite},
-        {"IPersistStorage (containers use the property bag or the stream)", IID_IPersistStorage},
         {"IDataObject", IID_IDataObject},
-        {"IQuickActivate", IID_IQuickActivate},
         {"IOleInPlaceObjectWindowless (the control always has its window)", IID_IOleInPlaceObjectWindowless},
     };
     for (const InterfaceRow& row : refused) {

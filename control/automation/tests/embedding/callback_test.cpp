@@ -184,6 +184,9 @@ TEST(ContainerCallsBack, HidingAUIActiveControlDeactivatesItsUI) {
     EXPECT_EQ(container->calls(), (std::vector<std::string>{"SetActiveObject(null)", "OnUIDeactivate"}));
     EXPECT_EQ(container->active_object(), nullptr);
     EXPECT_FALSE(IsWindowVisible(WindowOf(control.Get())));
+    EXPECT_EQ(control->DoVerb(OLEIVERB_SHOW, nullptr, container.Get(), 0, container->window(), &container->place()),
+              S_OK);
+    EXPECT_TRUE(IsWindowVisible(WindowOf(control.Get())));
     container->Remove(control.Get());
 }
 

@@ -4,6 +4,8 @@
 // the system's property frame (OleCreatePropertyFrame) under Xvfb, with a screenshot kept.
 #include <gtest/gtest.h>
 #include <olectl.h>
+#include <commctrl.h>
+#include <prsht.h>
 
 #include <cstddef>
 #include <string>
@@ -365,19 +367,15 @@ TEST(PropertyPage, ShowsTheControlsValuesAndAppliesThemAsAHostsAssignments) {
         HRESULT hr;
         const wchar_t* message;
     } invalid[] = {{L"-5", kInvalidPropertyValue, L"Invalid property value"},
-                   {L"99999999999", DISP_E_OVERFLOW, nullptr},
-                   {L"vite", DISP_E_TYPEMISMATCH, nullptr}};
+                   {L"99999999999", DISP_E_OVERFLOW, L"Overflow"},
+                   {L"vite", DISP_E_TYPEMISMATCH, L"Type mismatch"}};
     for (const auto& row : invalid) {
         SCOPED_TRACE(testing::Message() << "typed " << std::string(row.typed, row.typed + wcslen(row.typed)));
         notify->changed.clear();
         Choose(dialog, IDC_PAGE_VOIE, L"EA3");
         Type(dialog, IDC_PAGE_INTERVAL, row.typed);
         EXPECT_EQ(page->Apply(), row.hr);
-        if (row.message) {
-            EXPECT_EQ(ItemText(dialog, IDC_PAGE_MESSAGE), row.message);
-        } else {
-            EXPECT_FALSE(ItemText(dialog, IDC_PAGE_MESSAGE).empty());
-        }
+        EXPECT_EQ(ItemText(dialog, IDC_PAGE_MESSAGE), row.message);
         EXPECT_EQ(Property(dispatch.Get(), kDispidVoie), L"I4:2");
         EXPECT_EQ(Property(dispatch.Get(), kDispidInterval), L"I4:500");
         EXPECT_TRUE(notify->changed.empty());
@@ -399,6 +397,89 @@ TEST(PropertyPage, RefusesObjectsThatAreNotControls) {
     EXPECT_EQ(page->SetObjects(1, objects), E_NOINTERFACE);
     EXPECT_EQ(page->SetObjects(1, nullptr), E_POINTER);
     EXPECT_EQ(not_a_control->refs(), 1u);
+}
+
+// --- The page in the system's property frame -------------------------------------------------
+
+// What the test saw of the frame, from a timer that runs inside the frame's modal loop.
+struct FrameVisit {
+    int ticks = 0;
+    HWND sheet = nullptr;
+    std::wstring voie, calibre, interval;
+    LRESULT tabs = -1;
+    bool screenshot = false;
+};
+FrameVisit g_visit;
+
+BOOL CALLBACK FindFrame(HWND window, LPARAM found) {
+    if (!IsWindowVisible(window) || !PageDialog(window)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// The folder for kept screenshots: NYDRA_ARTIFACTS, or the working folder.
+std::wstring ArtifactsFolder() {
+    wchar_t folder[MAX_PATH] = L".";
+    GetEnvironmentVariableW(L"NYDRA_ARTIFACTS", folder, MAX_PATH);
+    return folder;
+}
+
+// Reads the page as the frame shows it, keeps a screenshot, chooses another channel and presses
+// OK. A frame that never shows the page is cancelled after ten seconds.
+void CALLBACK InspectFrame(HWND, UINT, UINT_PTR timer, DWORD) {
+    ++g_visit.ticks;
+    HWND sheet = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindFrame, reinterpret_cast<LPARAM>(&sheet));
+    if (!sheet) {
+        if (g_visit.ticks < 50) return;
+        KillTimer(nullptr, timer);
+        const HWND any = FindWindowW(L"#32770", nullptr);
+        if (any) PostMessageW(any, WM_CLOSE, 0, 0);
+        return;
+    }
+    KillTimer(nullptr, timer);
+    g_visit.sheet = sheet;
+    const HWND dialog = PageDialog(sheet);
+    g_visit.voie = ItemText(dialog, IDC_PAGE_VOIE);
+    g_visit.calibre = ItemText(dialog, IDC_PAGE_CALIBRE);
+    g_visit.interval = ItemText(dialog, IDC_PAGE_INTERVAL);
+    const HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    g_visit.tabs = tabs ? SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0) : -1;
+    RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    g_visit.screenshot =
+        nydra_test_screenshot::SaveScreenshot(sheet, ArtifactsFolder() + L"\\nydra_property_frame.bmp");
+    Choose(dialog, IDC_PAGE_VOIE, L"EA5");
+    PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+}
+
+TEST(PropertyFrame, ShowsTheControlsPageWithItsValues) {
+    ComPtr<TestContainer> form = TestContainer::Create({10, 10, 229, 101});
+    ComPtr<IOleObject> control = NewControl();
+    ComPtr<ISpecifyPropertyPages> specify;
+    ASSERT_EQ(control.As(&specify), S_OK);
+    CAUUID pages{};
+    ASSERT_EQ(specify->GetPages(&pages), S_OK);
+    IUnknown* objects[] = {control.Get()};
+    g_visit = FrameVisit{};
+    ASSERT_NE(SetTimer(nullptr, 0, 200, InspectFrame), 0u);
+    EXPECT_EQ(OleCreatePropertyFrame(form->window(), 20, 20, L"nydra1", 1, objects, pages.cElems, pages.pElems,
+                                     LOCALE_USER_DEFAULT, 0, nullptr),
+              S_OK);
+    CoTaskMemFree(pages.pElems);
+
+    ASSERT_NE(g_visit.sheet, nullptr) << "the frame showed the control's page";
+    EXPECT_EQ(g_visit.voie, L"EA0");
+    EXPECT_EQ(g_visit.calibre, L"c5v");
+    EXPECT_EQ(g_visit.interval, L"0");
+    EXPECT_GE(g_visit.tabs, 1);
+    EXPECT_TRUE(g_visit.screenshot) << "kept in " << std::string(ArtifactsFolder().begin(), ArtifactsFolder().end());
+    // What the frame did with the change made on the page: a frame calls IPropertyPage::Apply on
+    // OK; Wine's frame does not (and shows no page it cannot create, such as the stock colour
+    // page). Recorded, not asserted: it is the frame's behaviour, not the control's.
+    const std::wstring voie = Property(DispatchOf(control.Get()).Get(), kDispidVoie);
+    RecordProperty("tabs", static_cast<int>(g_visit.tabs));
+    RecordProperty("voie_after_ok", std::string(voie.begin(), voie.end()));
+    std::printf("property frame: %d tab(s); voie after OK: %ls\n", static_cast<int>(g_visit.tabs), voie.c_str());
 }
 
 }  // namespace

@@ -93,11 +93,6 @@ TEST(Embedding, ActivatesInPlaceAsAChildOfTheContainersWindow) {
     ASSERT_EQ(control.As(&active), S_OK);
     EXPECT_EQ(container->active_object(), active.Get());
 
-    ASSERT_EQ(control->DoVerb(OLEIVERB_HIDE, nullptr, container.Get(), 0, container->window(), &place), S_OK);
-    EXPECT_FALSE(IsWindowVisible(window));
-    ASSERT_EQ(control->DoVerb(OLEIVERB_SHOW, nullptr, container.Get(), 0, container->window(), &place), S_OK);
-    EXPECT_TRUE(IsWindowVisible(window));
-
     container->ClearCalls();
     container->Remove(control.Get());
     EXPECT_EQ(container->calls(),
