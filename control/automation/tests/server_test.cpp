@@ -323,17 +323,6 @@ TEST(ControlObject, TerminationDisconnectsOnce) {
     EXPECT_EQ(DriverCalls("Deconnecter"), before + 1);
 }
 
-// The thread's error info as a description, or "(none)".
-std::wstring PendingErrorDescription() {
-    ComPtr<IErrorInfo> info;
-    if (GetErrorInfo(0, &info) != S_OK || !info) return L"(none)";
-    BSTR description = nullptr;
-    info->GetDescription(&description);
-    std::wstring text = description ? description : L"";
-    SysFreeString(description);
-    return text;
-}
-
 // Error info of the host's own, as an early-bound host leaves it after a failure of its own.
 void SetHostErrorInfo(const wchar_t* description) {
     ComPtr<ICreateErrorInfo> create;
@@ -361,7 +350,8 @@ TEST(ControlObject, AFailureWithoutDescriptionClearsEarlierErrorInfo) {
         SCOPED_TRACE(call.name);
         SetHostErrorInfo(L"stale");
         EXPECT_EQ(call.call(control.Get()), E_POINTER);
-        EXPECT_EQ(PendingErrorDescription(), L"(none)");
+        ComPtr<IErrorInfo> info;
+        EXPECT_EQ(GetErrorInfo(0, &info), S_FALSE) << "no error info";
     }
 }
 
@@ -428,7 +418,7 @@ TEST(MissingDriver, ReleaseKeepsTheHostsPendingErrorInfo) {
     ASSERT_NE(control, nullptr);
     SetHostErrorInfo(L"the host's own failure");
     EXPECT_EQ(control.Reset(), 0u);
-    EXPECT_EQ(PendingErrorDescription(), L"the host's own failure");
+    EXPECT_EQ(ErrorDescription(), L"the host's own failure");
 }
 
 TEST(MissingDriver, TerminationFailsQuietly) {

@@ -141,6 +141,17 @@ inline DISPID IdOf(IDispatch* object, const wchar_t* name) {
     return id;
 }
 
+// The description of the thread's error info, taking it; empty when there is none.
+inline std::wstring ErrorDescription() {
+    ComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, &info) != S_OK || !info) return L"";
+    BSTR description = nullptr;
+    info->GetDescription(&description);
+    std::wstring text = description ? description : L"";
+    SysFreeString(description);
+    return text;
+}
+
 // Dispatches the thread's messages until done() holds or the time is up; returns done().
 inline bool PumpMessagesUntil(const std::function<bool()>& done, DWORD timeout_ms) {
     const DWORD start = GetTickCount();

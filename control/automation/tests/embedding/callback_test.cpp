@@ -11,16 +11,6 @@
 namespace nydra_test {
 namespace {
 
-ComPtr<IOleObject> NewControl() {
-    ComPtr<IOleObject> control = CreateControl();
-    ComPtr<IPersistStreamInit> persist;
-    EXPECT_EQ(control.As(&persist), S_OK);
-    if (persist) {
-        EXPECT_EQ(persist->InitNew(), S_OK);
-    }
-    return control;
-}
-
 ComPtr<IOleInPlaceObject> InPlaceOf(IUnknown* control) {
     ComPtr<IOleInPlaceObject> in_place;
     EXPECT_EQ(control->QueryInterface(IID_PPV_ARGS(&in_place)), S_OK);

@@ -19,16 +19,6 @@ namespace {
 
 constexpr HRESULT kInvalidPropertyValue = static_cast<HRESULT>(0x800A017C);
 
-ComPtr<IOleObject> NewControl() {
-    ComPtr<IOleObject> control = CreateControl();
-    ComPtr<IPersistStreamInit> persist;
-    EXPECT_EQ(control.As(&persist), S_OK);
-    if (persist) {
-        EXPECT_EQ(persist->InitNew(), S_OK);
-    }
-    return control;
-}
-
 std::wstring Property(IDispatch* dispatch, DISPID id) { return Show(Get(dispatch, id).result); }
 
 int Connections(IUnknown* control, REFIID iid) {

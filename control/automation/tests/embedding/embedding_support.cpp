@@ -13,6 +13,16 @@ ComPtr<IOleObject> CreateControl() {
     return control;
 }
 
+ComPtr<IOleObject> NewControl() {
+    ComPtr<IOleObject> control = CreateControl();
+    ComPtr<IPersistStreamInit> persist;
+    EXPECT_EQ(control.As(&persist), S_OK);
+    if (persist) {
+        EXPECT_EQ(persist->InitNew(), S_OK);
+    }
+    return control;
+}
+
 ComPtr<IDispatch> DispatchOf(IUnknown* control) {
     ComPtr<IDispatch> dispatch;
     EXPECT_EQ(control->QueryInterface(IID_PPV_ARGS(&dispatch)), S_OK);

@@ -24,6 +24,9 @@ namespace nydra_test {
 // The control made by its class, as a container makes it (the server is registered).
 ComPtr<IOleObject> CreateControl();
 
+// A control made as a form makes it: created, then initialised as new.
+ComPtr<IOleObject> NewControl();
+
 // The control's view through late binding.
 ComPtr<IDispatch> DispatchOf(IUnknown* control);
 

@@ -51,17 +51,6 @@ std::wstring TextOf(HWND window) {
                                          << ")-(" << expected.right << "," << expected.bottom << ")";
 }
 
-// A control made as a form makes it: created, initialised as new.
-ComPtr<IOleObject> NewControl() {
-    ComPtr<IOleObject> control = CreateControl();
-    ComPtr<IPersistStreamInit> persist;
-    EXPECT_EQ(control.As(&persist), S_OK);
-    if (persist) {
-        EXPECT_EQ(persist->InitNew(), S_OK);
-    }
-    return control;
-}
-
 // --- Activation -----------------------------------------------------------------------------
 
 TEST(Embedding, ActivatesInPlaceAsAChildOfTheContainersWindow) {

@@ -64,16 +64,6 @@ ComPtr<IPersistStreamInit> StreamPersistence(IUnknown* control) {
     return persist;
 }
 
-std::wstring ErrorDescription() {
-    ComPtr<IErrorInfo> info;
-    if (GetErrorInfo(0, &info) != S_OK || !info) return L"";
-    BSTR description = nullptr;
-    info->GetDescription(&description);
-    std::wstring text = description ? description : L"";
-    SysFreeString(description);
-    return text;
-}
-
 // A key of a bag as "TYPE:value", or "missing".
 std::wstring Saved(const MemoryBag& bag, const wchar_t* key) {
     const Variant* value = bag.Find(key);
