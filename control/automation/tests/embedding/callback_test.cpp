@@ -78,6 +78,34 @@ TEST(ContainerCallsBack, DeactivationInsideDeactivationIsSafe) {
     }
 }
 
+// A container whose window deactivates the control when it hears that the control's window is
+// being destroyed (WM_PARENTNOTIFY), that is from inside the control's own deactivation.
+IOleObject* g_deactivated_on_notify = nullptr;
+WNDPROC g_container_procedure = nullptr;
+
+LRESULT CALLBACK DeactivatingOnNotify(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_PARENTNOTIFY && LOWORD(wparam) == WM_DESTROY && g_deactivated_on_notify)
+        InPlaceOf(g_deactivated_on_notify)->InPlaceDeactivate();
+    return CallWindowProcW(g_container_procedure, window, message, wparam, lparam);
+}
+
+TEST(ContainerCallsBack, DeactivationWhileTheWindowIsDestroyedIsSafe) {
+    ComPtr<TestContainer> container = TestContainer::Create({10, 10, 229, 101});
+    ComPtr<IOleObject> control = NewControl();
+    ASSERT_EQ(container->Embed(control.Get()), S_OK);
+    g_deactivated_on_notify = control.Get();
+    g_container_procedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        container->window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DeactivatingOnNotify)));
+    container->ClearCalls();
+
+    EXPECT_EQ(InPlaceOf(control.Get())->InPlaceDeactivate(), S_OK);
+    EXPECT_EQ(Count(container->calls(), "OnInPlaceDeactivate"), 1);
+    EXPECT_EQ(WindowOf(control.Get()), nullptr);
+    SetWindowLongPtrW(container->window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_container_procedure));
+    g_deactivated_on_notify = nullptr;
+    container->Remove(control.Get());
+}
+
 // A container that deactivates the control while it answers the control's request for a new
 // place, in the middle of a UI activation.
 TEST(ContainerCallsBack, DeactivationDuringActivationEndsItCleanly) {
