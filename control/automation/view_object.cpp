@@ -22,10 +22,13 @@ STDMETHODIMP NydraControl::GetColorSet(DWORD, LONG, void*, DVTARGETDEVICE*, HDC,
     return S_FALSE;  // any colours will do
 }
 
+// The sink hears of every change of the face (FaceChanged); ADVF_PRIMEFIRST: of the present one
+// at once.
 STDMETHODIMP NydraControl::SetAdvise(DWORD aspects, DWORD flags, IAdviseSink* sink) noexcept {
     view_aspects_ = aspects;
     view_flags_ = flags;
     view_sink_ = sink;
+    if (sink && (flags & ADVF_PRIMEFIRST)) FaceChanged();
     return S_OK;
 }
 

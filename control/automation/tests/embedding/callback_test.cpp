@@ -176,16 +176,24 @@ TEST(ContainerCallsBack, ViewSinkHearsOfEveryChangeOfTheFaceAndIsReleasedAtClose
 }
 
 TEST(ContainerCallsBack, ViewSinkAdvisedOnlyOnceHearsOnce) {
-    ComPtr<IOleObject> control = NewControl();
-    ComPtr<IViewObject2> view;
-    ASSERT_EQ(control.As(&view), S_OK);
-    ComPtr<ViewSink> sink = ViewSink::Create();
-    ASSERT_EQ(view->SetAdvise(DVASPECT_CONTENT, ADVF_ONLYONCE, sink.Get()), S_OK);
-    ComPtr<IDispatch> dispatch = DispatchOf(control.Get());
-    EXPECT_EQ(Let(dispatch.Get(), kDispidBackColor, Variant(0x000000FFL)).hr, S_OK);
-    EXPECT_EQ(Let(dispatch.Get(), kDispidBackColor, Variant(0x0000FF00L)).hr, S_OK);
-    EXPECT_EQ(sink->view_changes, 1);
-    EXPECT_EQ(sink->refs(), 1u);
+    const struct {
+        DWORD flags;
+        int heard_at_advise;
+    } rows[] = {{ADVF_ONLYONCE, 0}, {ADVF_ONLYONCE | ADVF_PRIMEFIRST, 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.flags);
+        ComPtr<IOleObject> control = NewControl();
+        ComPtr<IViewObject2> view;
+        ASSERT_EQ(control.As(&view), S_OK);
+        ComPtr<ViewSink> sink = ViewSink::Create();
+        ASSERT_EQ(view->SetAdvise(DVASPECT_CONTENT, row.flags, sink.Get()), S_OK);
+        EXPECT_EQ(sink->view_changes, row.heard_at_advise);
+        ComPtr<IDispatch> dispatch = DispatchOf(control.Get());
+        EXPECT_EQ(Let(dispatch.Get(), kDispidBackColor, Variant(0x000000FFL)).hr, S_OK);
+        EXPECT_EQ(Let(dispatch.Get(), kDispidBackColor, Variant(0x0000FF00L)).hr, S_OK);
+        EXPECT_EQ(sink->view_changes, 1);
+        EXPECT_EQ(sink->refs(), 1u);
+    }
 }
 
 // --- 9. Hiding, clipping --------------------------------------------------------------------
