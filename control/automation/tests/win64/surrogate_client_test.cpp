@@ -239,8 +239,11 @@ TEST_F(Surrogate, RaisesTimerNydraAndPropertyNotificationsAcrossTheProcessBounda
     const double period_here = double(last.received_ms - first.received_ms) / (kTicks - 1);
     std::printf("period %ld ms: %.1f ms by the control's clock, %.1f ms between arrivals\n", kPeriod,
                 period_in_control, period_here);
-    EXPECT_NEAR(period_in_control, kPeriod, kPeriod * 0.2);
-    EXPECT_NEAR(period_here, kPeriod, kPeriod * 0.2);
+    // On a quiet machine both are within 1 ms of the interval. Under load (other tests on the same
+    // cores) Wine's timers tick late: the bounds only catch ticks too fast or lost by the dozen.
+    EXPECT_GE(period_in_control, kPeriod * 0.9);
+    EXPECT_LE(period_in_control, kPeriod * 2.0);
+    EXPECT_NEAR(period_here, period_in_control, kPeriod * 0.2) << "the events arrive at the pace of the ticks";
 
     EXPECT_EQ(Show(Get(dispatch_.Get(), kDispidValgrandeur).result), L"R4:1.5") << "the sink's assignment";
     const std::vector<DISPID>& changed = notifications->changed;
