@@ -11,7 +11,8 @@ export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all
 
 packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev
           g++-mingw-w64-i686 mingw-w64-tools wine wine32:i386 xvfb xauth x11-apps imagemagick
-          fonts-wine fonts-liberation)  # the fonts that Windows programs expect, for Wine
+          fonts-wine fonts-liberation   # the fonts that Windows programs expect, for Wine
+          clang libclang-rt-dev)        # libFuzzer and clang's sanitizers, for the fuzz targets
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
@@ -49,10 +50,28 @@ build_both_sides() {
     cmake --build "$build/win32" -j2 -- --no-print-directory | grep -v '^\[' || true
     [ "${PIPESTATUS[0]}" -eq 0 ] || { cmake --build "$build/win32" -j1; exit 1; }
     cmake -S "$root" -B "$build/native" -DNYDRA_WIN32_BUILD_DIR="$build/win32" \
+          -DNYDRA_HARDENING_BUILD_DIRS="$build/asan;$build/fuzz" \
           -DNYDRA_BUILD_CONTROL=ON -DNYDRA_BUILD_SIM=ON >/dev/null
     echo "== building natively"
     cmake --build "$build/native" -j2 -- --no-print-directory | grep -v '^\[' || true
     [ "${PIPESTATUS[0]}" -eq 0 ] || { cmake --build "$build/native" -j1; exit 1; }
+}
+
+# The hardening builds, for the test command: the cores and their unit tests under ASan and UBSan
+# (build/asan, g++), and the fuzz targets (build/fuzz, clang with libFuzzer). Only what their
+# tests need is configured there, so they stay small.
+build_hardening() {
+    build_hardening_folder asan -DNYDRA_SANITIZE=ON
+    build_hardening_folder fuzz -DNYDRA_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+}
+
+build_hardening_folder() {
+    local folder=$1
+    shift
+    cmake -S "$root" -B "$build/$folder" "$@" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNYDRA_BUILD_DEMO=OFF >/dev/null
+    echo "== building $folder"
+    cmake --build "$build/$folder" -j2 -- --no-print-directory | grep -v '^\[' || true
+    [ "${PIPESTATUS[0]}" -eq 0 ] || { cmake --build "$build/$folder" -j1; exit 1; }
 }
 
 # The stand-in driver goes where every program of the prefix finds it by file name, as a
