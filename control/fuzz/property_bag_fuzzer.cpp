@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         std::u16string key = AnyKey(fuzz);
         entries.emplace_back(std::move(key), AnyValue(fuzz));
     }
-    if (fuzz.ConsumeBool()) entries.emplace_back(u"NomGrandeur", AnyText(fuzz, 70000));
+    if (fuzz.ConsumeIntegralInRange(0, 7) == 0) entries.emplace_back(u"NomGrandeur", AnyText(fuzz, 70000));
     PropertySet bag(std::move(entries));
 
     CallLog driver_log;
