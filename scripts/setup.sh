@@ -57,18 +57,19 @@ build_both_sides() {
     [ "${PIPESTATUS[0]}" -eq 0 ] || { cmake --build "$build/native" -j1; exit 1; }
 }
 
-# The hardening builds, for the test command: the cores and their unit tests under ASan and UBSan
+# The hardening builds, for the test command: the native unit tests under ASan and UBSan
 # (build/asan, g++), and the fuzz targets (build/fuzz, clang with libFuzzer). Only what their
 # tests need is configured there, so they stay small.
 build_hardening() {
     build_hardening_folder asan -DNYDRA_SANITIZE=ON
-    build_hardening_folder fuzz -DNYDRA_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    build_hardening_folder fuzz -DNYDRA_FUZZ=ON -DNYDRA_BUILD_DEMO=OFF \
+                           -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 }
 
 build_hardening_folder() {
     local folder=$1
     shift
-    cmake -S "$root" -B "$build/$folder" "$@" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNYDRA_BUILD_DEMO=OFF >/dev/null
+    cmake -S "$root" -B "$build/$folder" "$@" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     echo "== building $folder"
     cmake --build "$build/$folder" -j2 -- --no-print-directory | grep -v '^\[' || true
     [ "${PIPESTATUS[0]}" -eq 0 ] || { cmake --build "$build/$folder" -j1; exit 1; }

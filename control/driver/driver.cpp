@@ -22,10 +22,10 @@ public:
         : code_page_(code_page) {
         const std::string bytes = code_page.ToAnsi(text);
         kept_ = std::max(bytes.size(), length);
-        size_ = std::max(kept_, room);
+        const std::size_t size = std::max(kept_, room);
         // calloc: a large count costs no zero-filling pass, and a size that cannot be had is
         // refused as memory running out rather than handed to the library.
-        bytes_.reset(static_cast<char*>(std::calloc(size_ + 1, 1)));
+        bytes_.reset(static_cast<char*>(std::calloc(size + 1, 1)));
         if (!bytes_) throw std::bad_alloc();
         std::copy(bytes.begin(), bytes.end(), bytes_.get());
     }
@@ -43,7 +43,6 @@ private:
     const CodePage& code_page_;
     std::unique_ptr<char, Free> bytes_;
     std::size_t kept_ = 0;
-    std::size_t size_ = 0;
 };
 
 // emets and recois: the library may write the caller's text length or the count it is told,

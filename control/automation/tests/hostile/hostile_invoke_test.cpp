@@ -191,6 +191,7 @@ public:
         for (UINT i = 0; i < count_; ++i) {
             if (V_VT(&args_[i]) & VT_BYREF) {
                 VariantClear(&referenced_[i]);  // what the reference points to, as the call left it
+                VariantClear(&inner_[i]);
             } else {
                 VariantClear(&args_[i]);
             }
@@ -203,12 +204,11 @@ public:
 
 private:
     // By value, or by reference to referenced_[i]: to its value (VT_BYREF | type) or to the whole
-    // variant (VT_BYREF | VT_VARIANT); sometimes an array.
+    // variant (VT_BYREF | VT_VARIANT), which may itself refer to inner_[i]; sometimes an array.
     void Make(Generator& g, UINT i) {
         VARIANT& target = referenced_[i];
         if (g.Chance(10)) {
             VariantInit(&target);
-            V_VT(&target) = VT_ARRAY | VT_I4;  // corrected below from the array's own type
             SAFEARRAY* array = g.Array();
             VARTYPE type = VT_I4;
             if (array) SafeArrayGetVartype(array, &type);
@@ -223,23 +223,36 @@ private:
             arg = target;
             VariantInit(&target);
         } else if (how == 1) {
+            if (g.Chance(10)) {  // a variant that is itself a reference: a double indirection
+                inner_[i] = target;
+                ReferTo(&target, &inner_[i]);
+            }
             V_VT(&arg) = VT_BYREF | VT_VARIANT;
             V_VARIANTREF(&arg) = &target;
         } else {
-            V_VT(&arg) = VT_BYREF | V_VT(&target);
-            V_BYREF(&arg) = (V_VT(&target) == VT_DECIMAL) ? static_cast<void*>(&V_DECIMAL(&target))
-                                                          : static_cast<void*>(&V_I4(&target));
-            if (V_VT(&target) & VT_ARRAY) V_BYREF(&arg) = &V_ARRAY(&target);
-            if (V_VT(&target) == VT_I8 || V_VT(&target) == VT_UI8 || V_VT(&target) == VT_R8 ||
-                V_VT(&target) == VT_CY || V_VT(&target) == VT_DATE)
-                V_BYREF(&arg) = &V_I8(&target);
+            ReferTo(&arg, &target);
         }
+    }
+
+    // Makes `reference` a VT_BYREF of the target's own type, pointing to its value.
+    static void ReferTo(VARIANT* reference, VARIANT* target) {
+        const VARTYPE type = V_VT(target);
+        V_VT(reference) = VT_BYREF | type;
+        if (type == VT_DECIMAL)
+            V_BYREF(reference) = &V_DECIMAL(target);
+        else if (type & VT_ARRAY)
+            V_BYREF(reference) = &V_ARRAY(target);
+        else if (type == VT_I8 || type == VT_UI8 || type == VT_R8 || type == VT_CY || type == VT_DATE)
+            V_BYREF(reference) = &V_I8(target);
+        else
+            V_BYREF(reference) = &V_I4(target);  // the 4-byte values, BSTRs and interface pointers
     }
 
     UINT count_ = 0;
     UINT named_count_ = 0;
     VARIANTARG args_[4] = {};
     VARIANT referenced_[4] = {};
+    VARIANT inner_[4] = {};
     DISPID named_[4] = {};
     DISPPARAMS params_{};
 };
