@@ -70,16 +70,7 @@ private:
     }
 };
 
-class DriverLimitsTest : public ::testing::Test {
-protected:
-    CallLog log;
-    LimitWritingDriverApi api{log};
-    ShorteningCodePage code_page;
-    Driver driver{api, code_page};
-    FakeClock clock;
-    RecordingHost host{log};
-    nydra control{driver, clock, host, code_page};
-};
+using DriverLimitsTest = BasicControlTest<LimitWritingDriverApi, ShorteningCodePage>;
 
 // 😀 (U+1F600) repeated: `pairs` characters, twice as many UTF-16 units, one ANSI byte each.
 std::u16string Emoji(std::size_t pairs) {
