@@ -101,7 +101,7 @@ private:
     UserControlHost& host_;
     const CodePage& code_page_;
 
-    FixedText<250> mTampon;
+    FixedText<kIdentificationLength> mTampon;
     int32_t mTypeNydra = 0;
     std::u16string mTexte;
     float mCalMin = 0;
@@ -113,11 +113,11 @@ private:
     int32_t mVoie = 0;
     int32_t mDebut = 0;
     int32_t mTemps = 0;
-    FixedText<50> mNomGrandeur;
-    FixedText<20> mNomUnite;
+    FixedText<kQuantityLength> mNomGrandeur;
+    FixedText<kUnitLength> mNomUnite;
     float mValGrandeur = 0;
     int16_t mCalibre = 0;
-    FixedText<20> mNomSymbole;
+    FixedText<kSymbolLength> mNomSymbole;
     FixedText<20> mVersion;
     FixedText<200> mROM;
 };

@@ -13,8 +13,9 @@ export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all
 
 packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev
           g++-mingw-w64-i686 mingw-w64-tools wine wine32:i386 xvfb xauth x11-apps imagemagick
-          fonts-wine fonts-liberation  # the fonts that Windows programs expect, for Wine
-          wine64 g++-mingw-w64-x86-64)  # 64-bit hosts: the 64-bit prefix and test clients
+          fonts-wine fonts-liberation   # the fonts that Windows programs expect, for Wine
+          wine64 g++-mingw-w64-x86-64   # 64-bit hosts: the 64-bit prefix and test clients
+          clang libclang-rt-dev)        # libFuzzer and clang's sanitizers, for the fuzz targets
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
@@ -57,6 +58,7 @@ build_both_sides() {
     cmake --build "$build/win32" -j2 -- --no-print-directory | grep -v '^\[' || true
     [ "${PIPESTATUS[0]}" -eq 0 ] || { cmake --build "$build/win32" -j1; exit 1; }
     cmake -S "$root" -B "$build/native" -DNYDRA_WIN32_BUILD_DIR="$build/win32" -DNYDRA_WIN64_BUILD_DIR="$build/win64" \
+          -DNYDRA_HARDENING_BUILD_DIRS="$build/asan;$build/fuzz" \
           -DNYDRA_BUILD_CONTROL=ON -DNYDRA_BUILD_SIM=ON >/dev/null
     echo "== building natively"
     cmake --build "$build/native" -j2 -- --no-print-directory | grep -v '^\[' || true
@@ -71,6 +73,24 @@ build_win64_clients() {
     echo "== building the 64-bit clients (x86_64)"
     cmake --build "$build/win64" -j2 -- --no-print-directory | grep -v '^\[' || true
     [ "${PIPESTATUS[0]}" -eq 0 ] || { cmake --build "$build/win64" -j1; exit 1; }
+}
+
+# The hardening builds, for the test command: the native unit tests under ASan and UBSan
+# (build/asan, g++), and the fuzz targets (build/fuzz, clang with libFuzzer). Only what their
+# tests need is configured there, so they stay small.
+build_hardening() {
+    build_hardening_folder asan -DNYDRA_SANITIZE=ON
+    build_hardening_folder fuzz -DNYDRA_FUZZ=ON -DNYDRA_BUILD_DEMO=OFF \
+                           -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+}
+
+build_hardening_folder() {
+    local folder=$1
+    shift
+    cmake -S "$root" -B "$build/$folder" "$@" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    echo "== building $folder"
+    cmake --build "$build/$folder" -j2 -- --no-print-directory | grep -v '^\[' || true
+    [ "${PIPESTATUS[0]}" -eq 0 ] || { cmake --build "$build/$folder" -j1; exit 1; }
 }
 
 # The stand-in driver goes where every program of the prefix finds it by file name, as a

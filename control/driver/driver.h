@@ -1,7 +1,9 @@
 // The driver library as the control calls it: 16-bit arguments are range-checked before the call
-// (overflow error), and texts travel as ANSI buffers of their own length plus a NUL, converted
-// back whole after the call, so that a fixed-length field keeps its length whatever the library
-// wrote.
+// (overflow error), and texts travel as ANSI buffers never shorter than what the library may
+// write (the field's length, or for emets/recois the text's length or the count, whichever is
+// larger) plus a NUL, converted back whole after the call: a fixed-length field keeps its
+// length whatever the library wrote, and so does the caller's text of emets/recois. A buffer that
+// cannot be had raises std::bad_alloc before the call.
 #pragma once
 
 #include <cstdint>

@@ -1,14 +1,22 @@
 // The 17 functions of the driver library nydracomm32.dll, with the library's own argument types:
 // 16- and 32-bit integers by value, floats and ANSI text buffers by pointer. A text buffer holds
-// the text's bytes followed by a NUL; the function may overwrite the bytes before the NUL.
+// the text's bytes followed by a NUL; the function may write the field's whole length (below),
+// and emets/recois the caller's text length or their count, whichever is larger.
 //
 // An implementation that cannot reach a function (library or entry point missing) raises the
 // matching AutomationError before anything is called.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace nydrax1 {
+
+// Lengths of the fixed text fields that the library fills, in bytes before the NUL.
+constexpr std::size_t kIdentificationLength = 250;
+constexpr std::size_t kQuantityLength = 50;
+constexpr std::size_t kSymbolLength = 20;
+constexpr std::size_t kUnitLength = 20;
 
 class DriverApi {
 public:

@@ -52,11 +52,13 @@ private:
     nydra& c_;
 };
 
-class ControlTest : public ::testing::Test {
+// A control wired to a recording driver library and a code page of the test's choice.
+template <typename Api, typename Page>
+class BasicControlTest : public ::testing::Test {
 protected:
     CallLog log;
-    FakeDriverApi api{log};
-    Windows1252CodePage code_page;
+    Api api{log};
+    Page code_page;
     Driver driver{api, code_page};
     FakeClock clock;
     RecordingHost host{log};
@@ -69,6 +71,8 @@ protected:
         api.model = static_cast<int16_t>(model);
     }
 };
+
+using ControlTest = BasicControlTest<FakeDriverApi, Windows1252CodePage>;
 
 // Same bits, so that -0 and 0 differ and the floats are checked exactly.
 inline uint32_t Bits(float value) {

@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 
 namespace nydrasim {
 namespace {
@@ -29,6 +31,28 @@ std::optional<uint32_t> number(std::string_view text, uint32_t max) {
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || value > max) return std::nullopt;
     if (!std::isdigit(static_cast<unsigned char>(text.front()))) return std::nullopt;
+    return value;
+}
+
+// A signed 16-bit integer: an optional '-' then decimal digits.
+std::optional<int16_t> signed16(std::string_view text) {
+    const bool negative = !text.empty() && text.front() == '-';
+    auto magnitude = number(text.substr(negative ? 1 : 0), negative ? 32768 : 32767);
+    if (!magnitude) return std::nullopt;
+    return static_cast<int16_t>(negative ? -static_cast<int32_t>(*magnitude) : static_cast<int32_t>(*magnitude));
+}
+
+// A float: a decimal number (what strtof takes in the C locale), nan, inf or -inf.
+std::optional<float> any_float(std::string_view text) {
+    if (text == "nan") return std::nanf("");
+    if (text == "inf") return INFINITY;
+    if (text == "-inf") return -INFINITY;
+    if (text.empty() || text.size() > 64 || text.find_first_not_of("0123456789+-.e") != std::string_view::npos)
+        return std::nullopt;
+    const std::string copy(text);
+    char* end = nullptr;
+    const float value = std::strtof(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size()) return std::nullopt;
     return value;
 }
 
@@ -158,6 +182,26 @@ Problem parse_part(std::string_view key, std::string_view value, Settings& setti
         const Sensor* sensor = find_sensor(value);
         if (!sensor) return "unknown sensor (none, voltage, temperature, pressure, light, current, humidity, force)";
         settings.sensors[*channel] = sensor->number;
+        return {};
+    }
+    if (key == "connect_result") {
+        auto result = signed16(value);
+        if (!result) return "connect_result must be a whole number from -32768 to 32767";
+        settings.connect_result = *result;
+        return {};
+    }
+    if (key == "texts") {
+        if (value != "full") return "expected texts=full";
+        settings.full_texts = true;
+        return {};
+    }
+    if (key == "sensor_bounds") {
+        const auto fields = split(value, ':');
+        auto minimum = fields.size() == 2 ? any_float(fields[0]) : std::nullopt;
+        auto maximum = fields.size() == 2 ? any_float(fields[1]) : std::nullopt;
+        if (!minimum || !maximum) return "expected sensor_bounds=<min>:<max>, each a number, nan, inf or -inf";
+        settings.sensor_minimum = *minimum;
+        settings.sensor_maximum = *maximum;
         return {};
     }
     struct Count {

@@ -48,6 +48,11 @@ struct Settings {
     std::optional<uint32_t> replug_after;      // failed readings before it comes back
     uint32_t latency_ms = 0;
     uint32_t seed = 1;
+    // A driver that misbehaves within its contract, for testing its callers.
+    std::optional<int16_t> connect_result;     // what Connecter returns, whatever happened
+    bool full_texts = false;                   // texts fill their buffers to the last byte, no NUL
+    std::optional<float> sensor_minimum;       // bounds IdentifierCapteur reports instead of the
+    std::optional<float> sensor_maximum;       // sensor's: any float, NaN and infinities included
 
     Settings();
 };

@@ -15,11 +15,20 @@ const char kVersionText[] = "nydracomm32 simulation 1.0";
 
 namespace {
 
+// What fills a text to the last byte of its buffer with texts=full.
+constexpr char kFullTextFiller = '~';
+
 // Writes the text into a buffer of `size` bytes: cut to size - 1 bytes, then NUL bytes up to the
-// end, so that nothing of an earlier, longer text stays behind. Returns the bytes of text written.
-size_t fill(char* buffer, size_t size, std::string_view text) {
-    const size_t length = std::min(text.size(), size - 1);
+// end, so that nothing of an earlier, longer text stays behind. With `full` (texts=full) every one
+// of the `size` bytes is text: cut to size, then kFullTextFiller, and no NUL. Returns the bytes
+// of text written.
+size_t fill(char* buffer, size_t size, std::string_view text, bool full) {
+    const size_t length = std::min(text.size(), full ? size : size - 1);
     std::memcpy(buffer, text.data(), length);
+    if (full) {
+        std::memset(buffer + length, kFullTextFiller, size - length);
+        return size;
+    }
     std::memset(buffer + length, 0, size - length);
     return length;
 }
@@ -164,8 +173,9 @@ int16_t Simulator::Connecter(char* identification) {
             text = this->identification();
         }
     }
-    const size_t written = fill(identification, kIdentificationSize, text);
-    log(call("Connecter", "", result) + " -> " + quoted_bytes(std::string_view(text).substr(0, written)));
+    if (settings_.connect_result) result = *settings_.connect_result;
+    const size_t written = fill(identification, kIdentificationSize, text, settings_.full_texts);
+    log(call("Connecter", "", result) + " -> " + quoted_bytes(std::string_view(identification, written)));
     return result;
 }
 
@@ -215,11 +225,11 @@ int16_t Simulator::IdentifierCapteur(int16_t channel, float* minimum, float* max
     }
     std::string line = call("IdentifierCapteur", args(channel), result);
     if (sensor != nullptr) {
-        *minimum = sensor->minimum;
-        *maximum = sensor->maximum;
-        const size_t q = fill(quantity, kQuantitySize, sensor->quantity);
-        const size_t s = fill(symbol, kSymbolSize, sensor->symbol);
-        const size_t u = fill(unit, kUnitSize, sensor->unit);
+        *minimum = settings_.sensor_minimum.value_or(sensor->minimum);
+        *maximum = settings_.sensor_maximum.value_or(sensor->maximum);
+        const size_t q = fill(quantity, kQuantitySize, sensor->quantity, settings_.full_texts);
+        const size_t s = fill(symbol, kSymbolSize, sensor->symbol, settings_.full_texts);
+        const size_t u = fill(unit, kUnitSize, sensor->unit, settings_.full_texts);
         line += " -> " + number_text(*minimum) + ", " + number_text(*maximum) + ", " +
                 quoted_bytes(std::string_view(quantity, q)) + ", " + quoted_bytes(std::string_view(symbol, s)) + ", " +
                 quoted_bytes(std::string_view(unit, u));
@@ -341,12 +351,16 @@ int32_t Simulator::recois(char* reply, int32_t count) {
     if (count < 0) {
         result = kOutOfRange;
     } else if ((result = reach()) == kDone) {
-        // Never past `count` bytes, nor past the text already in the buffer (its first NUL).
-        const int32_t room = bounded_length(reply, count);
+        // Never past `count` bytes, nor past the text already in the buffer (its first NUL); with
+        // texts=full exactly `count` bytes, the rest filled, no NUL.
+        const int32_t room = settings_.full_texts ? count : bounded_length(reply, count);
         taken = pending_.substr(0, static_cast<size_t>(room));
         pending_.erase(0, taken.size());
         std::memcpy(reply, taken.data(), taken.size());
-        if (static_cast<int32_t>(taken.size()) < room) reply[taken.size()] = '\0';
+        if (settings_.full_texts)
+            std::memset(reply + taken.size(), kFullTextFiller, static_cast<size_t>(room) - taken.size());
+        else if (static_cast<int32_t>(taken.size()) < room)
+            reply[taken.size()] = '\0';
         result = static_cast<int32_t>(taken.size());
     }
     std::string line = call("recois", std::to_string(count), result);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace nydrasim {
@@ -56,6 +57,15 @@ TEST(Settings, AcceptsEveryKindOfSetting) {
         {"unplug_after=0", [](const Settings& s) { return s.unplug_after == 0u && !s.replug_after; }},
         {"latency=250", [](const Settings& s) { return s.latency_ms == 250; }},
         {"seed=4294967295", [](const Settings& s) { return s.seed == 4294967295u; }},
+        {"connect_result=-32768", [](const Settings& s) { return s.connect_result == int16_t{-32768}; }},
+        {"connect_result=7", [](const Settings& s) { return s.connect_result == int16_t{7}; }},
+        {"texts=FULL", [](const Settings& s) { return s.full_texts; }},
+        {"sensor_bounds=NaN:inf", [](const Settings& s) {
+             return std::isnan(*s.sensor_minimum) && *s.sensor_maximum == INFINITY; }},
+        {"sensor_bounds=-inf:-1e30", [](const Settings& s) {
+             return *s.sensor_minimum == -INFINITY && *s.sensor_maximum == -1e30f; }},
+        {"sensor_bounds=-0.5:3e38", [](const Settings& s) {
+             return *s.sensor_minimum == -0.5f && *s.sensor_maximum == 3e38f; }},
     };
     for (const Case& c : cases) {
         const ParsedSettings parsed = parse_settings(c.text);
@@ -92,6 +102,12 @@ TEST(Settings, IgnoresEachMalformedPartOnceAndKeepsTheRest) {
         {"replug_after=0", [&](const Settings& s) { return !s.replug_after; }},
         {"latency=60001", [&](const Settings& s) { return s.latency_ms == 0; }},
         {"seed=-1", [&](const Settings& s) { return s.seed == 1; }},
+        {"connect_result=32768", [&](const Settings& s) { return !s.connect_result; }},
+        {"connect_result=--1", [&](const Settings& s) { return !s.connect_result; }},
+        {"texts=empty", [&](const Settings& s) { return !s.full_texts; }},
+        {"sensor_bounds=1", [&](const Settings& s) { return !s.sensor_minimum && !s.sensor_maximum; }},
+        {"sensor_bounds=0x10:5", [&](const Settings& s) { return !s.sensor_minimum; }},
+        {"sensor_bounds=1:2:3", [&](const Settings& s) { return !s.sensor_minimum; }},
         {"bogus=1", [&](const Settings&) { return true; }},
         {"novalue", [&](const Settings&) { return true; }},
         {"=3", [&](const Settings&) { return true; }},

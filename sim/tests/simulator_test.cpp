@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <string>
@@ -341,6 +342,35 @@ TEST(Simulator, RecoisNeverWritesPastCountNorPastTheCallersText) {
     EXPECT_EQ(rig.sim.recois(nullptr, 4), kNullPointer);
     EXPECT_EQ(rig.sim.emets(command, -1), kOutOfRange);
     EXPECT_EQ(rig.sim.recois(room, -1), kOutOfRange);
+}
+
+// A driver that misbehaves within its contract: any result from Connecter, every text to the last
+// byte of its buffer without a NUL, any bounds from IdentifierCapteur.
+TEST(Simulator, MisbehavesAsItsSettingsSay) {
+    Rig rig("model=2;connect_result=-300;texts=full;sensor_bounds=nan:-inf");
+    Guarded identification(kIdentificationSize);
+    EXPECT_EQ(rig.sim.Connecter(identification.data()), -300);
+    const std::string model_text = "NYDRA Selvan (simulation) v1.0";
+    EXPECT_EQ(std::string(identification.bytes.begin(), identification.bytes.begin() + kIdentificationSize),
+              model_text + std::string(kIdentificationSize - model_text.size(), '~'));
+    EXPECT_TRUE(identification.guard_intact());
+
+    float minimum = 0, maximum = 0;
+    Guarded quantity(kQuantitySize), symbol(kSymbolSize), unit(kUnitSize);
+    EXPECT_EQ(rig.sim.IdentifierCapteur(0, &minimum, &maximum, quantity.data(), symbol.data(), unit.data()), 1);
+    EXPECT_TRUE(std::isnan(minimum));
+    EXPECT_EQ(maximum, -INFINITY);
+    EXPECT_EQ(std::string(quantity.bytes.begin(), quantity.bytes.begin() + kQuantitySize),
+              "tension" + std::string(kQuantitySize - 7, '~'));
+    EXPECT_EQ(std::string(unit.bytes.begin(), unit.bytes.begin() + kUnitSize), "V" + std::string(kUnitSize - 1, '~'));
+    EXPECT_TRUE(quantity.guard_intact() && symbol.guard_intact() && unit.guard_intact());
+
+    char command[] = "X";
+    rig.sim.emets(command, 1);
+    Guarded reply(6, '\0');  // a NUL in the buffer does not stop it either
+    EXPECT_EQ(rig.sim.recois(reply.data(), 6), 4);
+    EXPECT_EQ(std::string(reply.bytes.begin(), reply.bytes.begin() + 6), "ERR\r~~");
+    EXPECT_TRUE(reply.guard_intact());
 }
 
 TEST(Simulator, VersionFitsItsBuffer) {

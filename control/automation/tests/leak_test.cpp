@@ -17,21 +17,6 @@ namespace {
 constexpr int kCalls = 100000;
 constexpr SIZE_T kTolerance = 256 * 1024;  // bytes; a leak of 3 bytes per call would exceed it
 
-// The committed private memory of the process, region by region. (Wine's GetProcessMemoryInfo
-// does not follow the heap's growth in PrivateUsage.)
-SIZE_T PrivateBytes() {
-    SIZE_T total = 0;
-    const BYTE* address = nullptr;
-    MEMORY_BASIC_INFORMATION region;
-    while (VirtualQuery(address, &region, sizeof region) == sizeof region) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
-        const BYTE* next = static_cast<const BYTE*>(region.BaseAddress) + region.RegionSize;
-        if (next <= address) break;
-        address = next;
-    }
-    return total;
-}
-
 class Leaks : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -182,6 +182,21 @@ inline long DriverCalls(const char* name) {
     return calls ? calls(name) : -1;
 }
 
+// The committed private memory of the process, region by region. (Wine's GetProcessMemoryInfo
+// does not follow the heap's growth in PrivateUsage.)
+inline SIZE_T PrivateBytes() {
+    SIZE_T total = 0;
+    const BYTE* address = nullptr;
+    MEMORY_BASIC_INFORMATION region;
+    while (VirtualQuery(address, &region, sizeof region) == sizeof region) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
+        const BYTE* next = static_cast<const BYTE*>(region.BaseAddress) + region.RegionSize;
+        if (next <= address) break;
+        address = next;
+    }
+    return total;
+}
+
 // The server loaded from its file, as COM loads it, without the registry.
 class LoadedServer {
 public:
