@@ -284,7 +284,7 @@ void Form1::OnTick() {
     if (FAILED(hr)) {
         if (exception.pfnDeferredFillIn) exception.pfnDeferredFillIn(&exception);
         const std::wstring message =
-            exception.bstrDescription ? exception.bstrDescription : MessageOf(hr);
+            exception.bstrDescription ? exception.bstrDescription : container::MessageOf(hr);
         SysFreeString(exception.bstrDescription);
         SysFreeString(exception.bstrSource);
         SysFreeString(exception.bstrHelpFile);

@@ -7,23 +7,16 @@
 #include <wrl/client.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "control_site.h"
+#include "gdi_handles.h"
 
 namespace demo {
 
-template <typename Handle>
-struct GdiObjectDeleter {
-    void operator()(Handle handle) const {
-        if (handle) DeleteObject(handle);
-    }
-};
-template <typename Handle>
-using unique_gdi =
-    std::unique_ptr<std::remove_pointer_t<Handle>, GdiObjectDeleter<Handle>>;
+using container::ControlSite;
+using container::unique_gdi;
 
 class Form1 {
 public:
