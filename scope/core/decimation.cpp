@@ -62,7 +62,10 @@ private:
         const double y = bottom_ - (value - frame_.low) * y_scale_;
         if (!(y > frame_.top)) return frame_.top;  // also when the range is empty
         if (y > bottom_) return bottom_;
-        return static_cast<int32_t>(std::lround(y));
+        // Rounded here, not by lround: the C runtime under Wine makes that a costly call.
+        const double half_up = y + 0.5;
+        const int32_t row = static_cast<int32_t>(half_up);
+        return row > half_up ? row - 1 : row;
     }
 
     void Emit(int32_t x, int32_t y) {
@@ -104,10 +107,14 @@ private:
 }  // namespace
 
 void BuildPolyline(const Record& record, const PlotFrame& frame, Polyline* out) {
+    BuildPolyline(record, frame, frame.start_ms, out);
+}
+
+void BuildPolyline(const Record& record, const PlotFrame& frame, double from_ms, Polyline* out) {
     out->Clear();
     if (frame.width <= 0 || frame.height <= 0 || !(frame.end_ms > frame.start_ms)) return;
     Builder builder(frame, out);
-    const size_t first = record.FirstAtOrAfter(frame.start_ms);
+    const size_t first = record.FirstAtOrAfter(std::max(from_ms, frame.start_ms));
     for (size_t block = first >> Record::kBlockShift; block < record.BlockCount(); ++block) {
         const Point* points = record.Block(block);
         const size_t count = record.BlockSize(block);

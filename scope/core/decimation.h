@@ -39,7 +39,9 @@ struct Polyline {
 // Builds the curve of the points of `record` inside the frame's times into `out` (reusing its
 // memory). Unplottable points (failed readings, values that are not finite) are left out and end
 // the current piece; values beyond the frame's bounds are held at its edge. At most four points
-// per column and piece.
+// per column and piece. With `from_ms`, only the points from that time on are drawn (the frame
+// still places them), so that a plot can add the new part of a growing record.
 void BuildPolyline(const Record& record, const PlotFrame& frame, Polyline* out);
+void BuildPolyline(const Record& record, const PlotFrame& frame, double from_ms, Polyline* out);
 
 }  // namespace scope

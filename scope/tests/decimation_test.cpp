@@ -174,6 +174,19 @@ TEST(Decimation, OnlyTheFramesTimesAreDrawnAndAnEmptyFrameDrawsNothing) {
     EXPECT_TRUE(line.counts.empty());
 }
 
+TEST(Decimation, FromATimeDrawsOnlyTheLaterPointsAtTheSamePlaces) {
+    Record record;
+    for (int t = 0; t < 1000; t += 5) record.Add({t, 1, (t % 3) * 4.0f});
+    Polyline whole, later;
+    const PlotFrame frame = Frame();
+    BuildPolyline(record, frame, &whole);
+    BuildPolyline(record, frame, 500, &later);
+    ExpectInside(later, frame);
+    const auto whole_spans = Spans(whole), later_spans = Spans(later);
+    EXPECT_EQ(later_spans.begin()->first, 60);  // 500 ms is column 50
+    for (const auto& [x, span] : later_spans) EXPECT_EQ(span, whole_spans.at(x)) << x;
+}
+
 TEST(Record, KeepsEveryPointAcrossBlocksAndFindsTimes) {
     Record record;
     const size_t count = Record::kBlockPoints * 2 + 3;

@@ -36,7 +36,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
         if (window) {
             MSG message;
             while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-                if (IsWindow(window) && IsDialogMessageW(window, &message)) continue;
+                // Only keys move between the settings (tab order); the other messages, the
+                // control's timer ticks first, skip that search of the window tree.
+                const bool key = message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST;
+                if (key && IsWindow(window) && IsDialogMessageW(window, &message)) continue;
                 TranslateMessage(&message);
                 DispatchMessageW(&message);
             }

@@ -1,6 +1,7 @@
 #include "plot_window.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "graduations.h"
 #include "user_conventions.h"
@@ -81,29 +82,36 @@ LRESULT PlotWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
             OnPaint();
             return 0;
         case WM_SIZE:
-            InvalidateRect(window_, nullptr, FALSE);
+            InvalidateAll();
             return 0;
         default:
             return DefWindowProcW(window_, message, wparam, lparam);
     }
 }
 
+void PlotWindow::InvalidateAll() {
+    canvas_valid_ = false;
+    InvalidateRect(window_, nullptr, FALSE);
+}
+
 void PlotWindow::SetAxes(const PlotAxes& axes) {
     axes_ = axes;
-    background_valid_ = false;
-    Refresh();
+    InvalidateAll();
 }
 
 void PlotWindow::SetRecord(const Record* record, std::optional<double> duration_ms) {
     record_ = record;
     duration_ms_ = duration_ms;
-    Refresh();
+    InvalidateAll();
+}
+
+double PlotWindow::LastTimeMs() const {
+    return record_ && !record_->empty() ? record_->back().time_ms : -1;
 }
 
 double PlotWindow::TimeSpanMs() const {
     if (duration_ms_) return std::max(*duration_ms_, 1.0);
-    const double last = record_ && !record_->empty() ? record_->back().time_ms : 0;
-    return RoundUp125(std::max(last, 1000.0) / 1000) * 1000;
+    return RoundUp125(std::max(LastTimeMs(), 1000.0) / 1000) * 1000;
 }
 
 PlotFrame PlotWindow::Frame(const RECT& client) const {
@@ -119,66 +127,72 @@ PlotFrame PlotWindow::Frame(const RECT& client) const {
     return frame;
 }
 
+// Copying the whole plot to the screen, or drawing the whole curve, at every frame would cost
+// most of the program's time: while the time axis stays, only the new points' columns change.
+void PlotWindow::Refresh() {
+    const double last = LastTimeMs();
+    if (!canvas_valid_ || TimeSpanMs() != canvas_span_ms_ || last < drawn_until_ms_) {
+        InvalidateAll();
+        return;
+    }
+    if (last == drawn_until_ms_) return;
+    RECT client;
+    GetClientRect(window_, &client);
+    const PlotFrame frame = Frame(client);
+    const double scale = frame.width / frame.end_ms;
+    const RECT changed = {frame.left + static_cast<int>(std::max(drawn_until_ms_, 0.0) * scale) - 2, 0,
+                          frame.left + static_cast<int>(last * scale) + 3, client.bottom};
+    InvalidateRect(window_, &changed, FALSE);
+}
+
 void PlotWindow::OnPaint() {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window_, &paint);
     RECT client;
     GetClientRect(window_, &client);
     const SIZE size = {std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1)};
-    if (!frame_bitmap_ || frame_size_.cx != size.cx || frame_size_.cy != size.cy) {
-        frame_bitmap_.reset(CreateCompatibleBitmap(dc, size.cx, size.cy));
-        frame_size_ = size;
+    if (!canvas_ || canvas_size_.cx != size.cx || canvas_size_.cy != size.cy) {
+        canvas_.reset(CreateCompatibleBitmap(dc, size.cx, size.cy));
+        canvas_size_ = size;
+        canvas_valid_ = false;
     }
-    HDC memory = CreateCompatibleDC(dc);
-    if (frame_bitmap_ && memory) {
+    HDC memory = canvas_ ? CreateCompatibleDC(dc) : nullptr;
+    if (memory) {
         {
-            Selection frame(memory, frame_bitmap_.get());
-            Compose(memory, client);
-            BitBlt(dc, 0, 0, size.cx, size.cy, memory, 0, 0, SRCCOPY);
+            Selection selected(memory, canvas_.get());
+            const PlotFrame frame = Frame(client);
+            const double last = LastTimeMs();
+            if (!canvas_valid_ || frame.end_ms != canvas_span_ms_ || last < drawn_until_ms_) {
+                DrawBackground(memory, client);
+                DrawCurve(memory, frame, frame.start_ms);
+            } else if (last > drawn_until_ms_) {
+                // From the column before the last one drawn: it and its join are drawn again,
+                // over themselves, with the points that came since.
+                const double column_ms = frame.end_ms / frame.width;
+                const double column = std::floor(drawn_until_ms_ / column_ms);
+                DrawCurve(memory, frame, std::max(column - 1, 0.0) * column_ms);
+            }
+            canvas_valid_ = true;
+            canvas_span_ms_ = frame.end_ms;
+            drawn_until_ms_ = last;
+            const RECT& update = paint.rcPaint;
+            BitBlt(dc, update.left, update.top, update.right - update.left,
+                   update.bottom - update.top, memory, update.left, update.top, SRCCOPY);
         }
+        DeleteDC(memory);
     }
-    if (memory) DeleteDC(memory);
     EndPaint(window_, &paint);
 }
 
-void PlotWindow::Compose(HDC dc, const RECT& client) {
-    const SIZE size = {client.right, client.bottom};
-    const double span = TimeSpanMs();
-    if (!background_valid_ || !background_ || background_size_.cx != size.cx ||
-        background_size_.cy != size.cy || background_span_ms_ != span) {
-        background_.reset(CreateCompatibleBitmap(dc, std::max<LONG>(size.cx, 1),
-                                                 std::max<LONG>(size.cy, 1)));
-        HDC memory = CreateCompatibleDC(dc);
-        if (background_ && memory) {
-            Selection selected(memory, background_.get());
-            DrawBackground(memory, client);
-        }
-        if (memory) DeleteDC(memory);
-        background_size_ = size;
-        background_span_ms_ = span;
-        background_valid_ = true;
-    }
-    HDC memory = CreateCompatibleDC(dc);
-    if (background_ && memory) {
-        Selection selected(memory, background_.get());
-        BitBlt(dc, 0, 0, size.cx, size.cy, memory, 0, 0, SRCCOPY);
-    }
-    if (memory) DeleteDC(memory);
+void PlotWindow::DrawCurve(HDC dc, const PlotFrame& frame, double from_ms) {
     if (!record_ || record_->empty()) return;
-
-    const PlotFrame frame = Frame(client);
-    BuildPolyline(*record_, frame, &curve_);
+    BuildPolyline(*record_, frame, from_ms, &curve_);
     if (curve_.counts.empty()) return;
     container::unique_gdi<HPEN> pen(CreatePen(PS_SOLID, 1, kCurveColor));
     Selection selected(dc, pen.get());
-    const HRGN clip = CreateRectRgn(frame.left, frame.top - 1, frame.left + frame.width + 1,
-                                    frame.top + frame.height + 1);
-    SelectClipRgn(dc, clip);
     PolyPolyline(dc, reinterpret_cast<const POINT*>(curve_.points.data()),
                  reinterpret_cast<const DWORD*>(curve_.counts.data()),
                  static_cast<DWORD>(curve_.counts.size()));
-    SelectClipRgn(dc, nullptr);
-    DeleteObject(clip);
 }
 
 void PlotWindow::DrawBackground(HDC dc, const RECT& client) {

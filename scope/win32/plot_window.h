@@ -1,8 +1,9 @@
 // The plot: the record's physical value against time in seconds, with axes, graduations and
 // grid, the y axis from CalMin to CalMax labelled with the quantity and unit. The time axis
 // compresses as the record grows (to a round span), or spans the recording's duration when it
-// has one. Drawn without flicker: the axes and grid are kept in a bitmap of their own, and each
-// frame is composed off screen, then copied at once.
+// has one. Drawn without flicker and at little cost: the plot lives in a bitmap (axes, grid and
+// the curve so far) to which each frame adds the new points' columns, and the screen receives
+// the changed part of that bitmap at once.
 #pragma once
 
 #include <windows.h>
@@ -35,8 +36,9 @@ public:
     void SetAxes(const PlotAxes& axes);
     // The record stays the caller's; `duration_ms` fixes the time axis when given.
     void SetRecord(const Record* record, std::optional<double> duration_ms);
-    // The record changed: draw it again.
-    void Refresh() { InvalidateRect(window_, nullptr, FALSE); }
+    // Points were added: draw again what they change (the columns since the last frame, or
+    // everything when the time axis changed).
+    void Refresh();
 
 private:
     PlotWindow() = default;
@@ -44,23 +46,26 @@ private:
     LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
 
     void OnPaint();
-    void Compose(HDC dc, const RECT& client);
     void DrawBackground(HDC dc, const RECT& client);
+    // The curve from `from_ms` on.
+    void DrawCurve(HDC dc, const PlotFrame& frame, double from_ms);
     PlotFrame Frame(const RECT& client) const;
     double TimeSpanMs() const;
+    double LastTimeMs() const;
+    // Everything is drawn again at the next frame.
+    void InvalidateAll();
 
     HWND window_ = nullptr;
     PlotAxes axes_;
     const Record* record_ = nullptr;
     std::optional<double> duration_ms_;
     Polyline curve_;
-    // The axes, grid and labels as last drawn, and what they were drawn for.
-    container::unique_gdi<HBITMAP> background_;
-    SIZE background_size_ = {0, 0};
-    double background_span_ms_ = 0;
-    bool background_valid_ = false;
-    container::unique_gdi<HBITMAP> frame_bitmap_;
-    SIZE frame_size_ = {0, 0};
+    // The plot as last drawn: its size, time span, and the time of the last point on it.
+    container::unique_gdi<HBITMAP> canvas_;
+    SIZE canvas_size_ = {0, 0};
+    double canvas_span_ms_ = 0;
+    double drawn_until_ms_ = -1;
+    bool canvas_valid_ = false;
 };
 
 }  // namespace scope

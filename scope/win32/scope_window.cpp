@@ -21,6 +21,7 @@ constexpr UINT kCreateControl = WM_APP + 1;
 constexpr UINT kEnd = WM_APP + 2;  // ends an unattended run once the current call returns
 constexpr UINT_PTR kRefreshTimer = 1;   // shows new points at most this often
 constexpr UINT kRefreshMs = 50;
+constexpr int kRefreshesPerText = 5;    // the texts change four times a second, the curve 20
 constexpr UINT_PTR kWatchdogTimer = 2;  // an unattended recording that hears nothing ends
 constexpr UINT kWatchdogMarginMs = 15000;
 constexpr SIZEL kControlExtent = {4471, 873};  // HIMETRIC: 169 x 33 pixels
@@ -150,7 +151,10 @@ LRESULT ScopeWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
             if (HIWORD(wparam) == BN_CLICKED) OnCommand(LOWORD(wparam));
             return 0;
         case WM_TIMER:
-            if (wparam == kRefreshTimer && info_dirty_) UpdateInfo();
+            if (wparam == kRefreshTimer && info_dirty_) {
+                plot_->Refresh();
+                if (++refreshes_ % kRefreshesPerText == 0) UpdateInfo();
+            }
             if (wparam == kWatchdogTimer)
                 Fail(L"Aucune mesure re\u00E7ue du contr\u00F4le : l'enregistrement n'a pas pu se faire.");
             return 0;
@@ -297,10 +301,12 @@ void ScopeWindow::Start() {
         const LRESULT range = SendMessageW(Child(kRangeBox), CB_GETCURSEL, 0, 0);
         if (range >= 0) options_.range = static_cast<int>(range);
     }
-    // The channel, its range on a KRV, then the scale and names that the control derives.
-    if (!nydra_->PutLong(kDispidVoie, options_.channel)) return Fail(nydra_->failure());
+    // The range on a KRV, then the channel: assigning the channel calibrates the scale with the
+    // range (assigning the range alone leaves the scale of the previous one) and sends the range
+    // for the new channel. Then the scale and names that the control derives.
     if (model_ == kKrvModel && !nydra_->PutLong(kDispidCalibre, options_.range))
         return Fail(nydra_->failure());
+    if (!nydra_->PutLong(kDispidVoie, options_.channel)) return Fail(nydra_->failure());
     const std::optional<float> low = nydra_->GetFloat(kDispidCalMin);
     const std::optional<float> high = low ? nydra_->GetFloat(kDispidCalMax) : std::nullopt;
     const std::optional<std::wstring> quantity = high ? nydra_->GetText(kDispidNomGrandeur) : std::nullopt;
@@ -436,12 +442,12 @@ void ScopeWindow::OnDestroy() {
 }
 
 void ScopeWindow::UpdateInfo() {
-    info_dirty_ = false;
     const std::string decimal = UserCsvConventions().decimal_symbol;
-    SetWindowTextW(Child(kModelText), (std::wstring(L"Mod\u00E8le : ") + ModelName(model_)).c_str());
+    SetText(kModelText, std::wstring(L"Mod\u00E8le : ") + ModelName(model_));
+    // The identification changes when the control connects again (after an unplugged interface).
     if (nydra_) {
         if (const std::optional<std::wstring> rom = nydra_->GetText(kDispidROM))
-            SetWindowTextW(Child(kRomText), (L"Interface : " + *rom).c_str());
+            SetText(kRomText, L"Interface : " + *rom);
     }
     const Record& record = acquisition_.record();
     std::wstring value = L"Valeur : \u2014";
@@ -452,13 +458,12 @@ void ScopeWindow::UpdateInfo() {
                           Number(last.value, 5, decimal) + L" " + unit_
                     : L"Valeur : pas de r\u00E9ponse (lecture " + std::to_wstring(last.raw) + L")";
     }
-    SetWindowTextW(Child(kValueText), value.c_str());
-    SetWindowTextW(Child(kPointsText), (L"Points : " + std::to_wstring(record.size())).c_str());
+    SetText(kValueText, value);
+    SetText(kPointsText, L"Points : " + std::to_wstring(record.size()));
     const double rate = acquisition_.rate();
-    SetWindowTextW(Child(kRateText),
-                   rate > 0 ? (L"Cadence : " + Number(rate, 4, decimal) + L" /s").c_str()
-                            : L"Cadence : \u2014");
+    SetText(kRateText, rate > 0 ? L"Cadence : " + Number(rate, 4, decimal) + L" /s" : L"Cadence : \u2014");
     plot_->Refresh();
+    info_dirty_ = false;
 }
 
 void ScopeWindow::UpdateButtons() {
@@ -472,7 +477,12 @@ void ScopeWindow::UpdateButtons() {
     EnableWindow(Child(kRangeBox), ready && !running && model_ == kKrvModel);
 }
 
-void ScopeWindow::SetStatus(const std::wstring& text) { SetWindowTextW(Child(kStatusText), text.c_str()); }
+void ScopeWindow::SetStatus(const std::wstring& text) { SetText(kStatusText, text); }
+
+// Repainting a text costs more than comparing it: only changes are shown.
+void ScopeWindow::SetText(int id, const std::wstring& text) {
+    if (TextOf(id) != text) SetWindowTextW(Child(id), text.c_str());
+}
 
 void ScopeWindow::Fail(const std::wstring& message) {
     SetStatus(message);

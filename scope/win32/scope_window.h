@@ -65,6 +65,7 @@ private:
     void UpdateInfo();
     void UpdateButtons();
     void SetStatus(const std::wstring& text);
+    void SetText(int id, const std::wstring& text);
     // An error of the control or of a step: status line, or the console and the end when
     // unattended. Nothing recorded is dropped.
     void Fail(const std::wstring& message);
@@ -84,7 +85,8 @@ private:
     std::wstring quantity_, symbol_, unit_;
     Acquisition acquisition_;
     bool unplugged_ = false;
-    bool info_dirty_ = false;
+    bool info_dirty_ = false;  // measurements came since the texts were last shown
+    int refreshes_ = 0;
     int exit_code_ = 0;
 };
 
