@@ -171,6 +171,27 @@ TEST(ScopeCommandLine, RefusesABadOption) {
     EXPECT_NE(errors.find("voie inconnue : EA99"), std::string::npos) << errors;
 }
 
+void Click(HWND window, int id) { SendMessageW(GetDlgItem(window, id), BM_CLICK, 0, 0); }
+
+TEST(ScopeWithoutDriver, TheWindowSaysSoAtStart) {
+    ProgramProcess scope(g_scope);
+    ASSERT_TRUE(scope.started());
+    HWND box = scope.Window(L"#32770");
+    ASSERT_NE(box, nullptr);
+    const std::wstring message = window_testing::MessageBoxText(box);
+    EXPECT_NE(message.find(L"nydracomm32.dll, est introuvable (Erreur 53 : File not found: nydracomm32.dll)"),
+              std::wstring::npos) << Narrow(message);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    // The window stays, the error in its status line, with nothing to start.
+    HWND window = scope.Window(scope::kScopeClassName);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return TextOf(GetDlgItem(window, scope::kStatusText)).find(L"Erreur 53") != std::wstring::npos; }))
+        << Narrow(TextOf(GetDlgItem(window, scope::kStatusText)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, scope::kStartButton)));
+    PostMessageW(window, WM_CLOSE, 0, 0);  // nothing recorded: no question
+    EXPECT_TRUE(scope.Ended(15000));
+}
+
 TEST(ScopeWithoutDriver, ExitsWithError53) {
     // Run with WINEDLLOVERRIDES=nydracomm32=d: the library cannot be loaded.
     const std::wstring csv = g_artifacts + L"\\nydraScope_nodriver.csv";
@@ -245,7 +266,6 @@ TEST(ScopeFrenchConventions, SavesWithSemicolonsAndDecimalCommas) {
     EXPECT_NE(text.find(";40960;2,5\r\n"), std::string::npos);
 }
 
-void Click(HWND window, int id) { SendMessageW(GetDlgItem(window, id), BM_CLICK, 0, 0); }
 
 void SetText(HWND window, int id, const wchar_t* text) {
     SendMessageW(GetDlgItem(window, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
