@@ -350,8 +350,9 @@ UnixStat ReadUnixStat(const std::wstring& folder) {
     return stat;
 }
 
-// The /proc folder of the newest process named `name`.
-std::wstring NewestUnixProcess(const std::string& name) {
+// The /proc folder of the newest process named `name` whose command line holds `program` (Wine
+// shows there the Windows command line of a process that CreateProcess started).
+std::wstring NewestUnixProcess(const std::string& name, const std::string& program) {
     std::wstring newest;
     unsigned long long newest_start = 0;
     WIN32_FIND_DATAW entry;
@@ -363,6 +364,8 @@ std::wstring NewestUnixProcess(const std::string& name) {
         std::string comm = window_testing::ReadWholeFile(folder + L"\\comm");
         while (!comm.empty() && comm.back() == '\n') comm.pop_back();
         if (comm != name) continue;
+        if (window_testing::ReadWholeFile(folder + L"\\cmdline").find(program) == std::string::npos)
+            continue;
         const UnixStat stat = ReadUnixStat(folder);
         if (stat.cpu_seconds >= 0 && stat.start >= newest_start) {
             newest = folder;
@@ -386,7 +389,7 @@ TEST(ScopeWindow, CpuUsageWhileRecordingAt10ms) {
     ASSERT_NE(window, nullptr);
     HWND start = GetDlgItem(window, scope::kStartButton);
     ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(start) != FALSE; }));
-    const std::wstring unix_process = NewestUnixProcess("nydraScope.exe");
+    const std::wstring unix_process = NewestUnixProcess("nydraScope.exe", Narrow(g_scope));
     ASSERT_FALSE(unix_process.empty()) << "no nydraScope.exe in /proc";
     SetText(window, scope::kIntervalEdit, std::to_wstring(interval).c_str());
     SetText(window, scope::kDurationEdit, L"");

@@ -20,8 +20,8 @@ namespace {
 constexpr UINT kCreateControl = WM_APP + 1;
 constexpr UINT kEnd = WM_APP + 2;  // ends an unattended run once the current call returns
 constexpr UINT_PTR kRefreshTimer = 1;   // shows new points at most this often
-constexpr UINT kRefreshMs = 50;
-constexpr int kRefreshesPerText = 5;    // the texts change four times a second, the curve 20
+constexpr UINT kRefreshMs = 100;
+constexpr int kRefreshesPerText = 3;    // the curve grows ten times a second, the texts three
 constexpr UINT_PTR kWatchdogTimer = 2;  // an unattended recording that hears nothing ends
 constexpr UINT kWatchdogMarginMs = 15000;
 constexpr SIZEL kControlExtent = {4471, 873};  // HIMETRIC: 169 x 33 pixels
