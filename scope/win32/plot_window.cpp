@@ -58,22 +58,6 @@ PlotWindow* PlotWindow::Create(HWND parent, int id, HINSTANCE instance) {
     return window ? plot : nullptr;
 }
 
-LRESULT CALLBACK PlotWindow::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-        auto* plot = static_cast<PlotWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-        plot->window_ = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(plot));
-    }
-    auto* plot = reinterpret_cast<PlotWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!plot) return DefWindowProcW(window, message, wparam, lparam);
-    const LRESULT result = plot->Handle(message, wparam, lparam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        delete plot;
-    }
-    return result;
-}
-
 LRESULT PlotWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_ERASEBKGND:

@@ -13,6 +13,7 @@
 
 #include "decimation.h"
 #include "gdi_handles.h"
+#include "owned_window.h"
 #include "record.h"
 
 namespace scope {
@@ -26,7 +27,7 @@ struct PlotAxes {
     std::string decimal_symbol = ".";  // UTF-8, the user's
 };
 
-class PlotWindow {
+class PlotWindow final : public container::OwnedWindow<PlotWindow> {
 public:
     static bool RegisterClass(HINSTANCE instance);
     // A child window of `parent`; it owns the returned object and deletes it when destroyed.
@@ -42,7 +43,7 @@ public:
 
 private:
     PlotWindow() = default;
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    friend class container::OwnedWindow<PlotWindow>;
     LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
 
     void OnPaint();
@@ -55,7 +56,6 @@ private:
     // Everything is drawn again at the next frame.
     void InvalidateAll();
 
-    HWND window_ = nullptr;
     PlotAxes axes_;
     const Record* record_ = nullptr;
     std::optional<double> duration_ms_;

@@ -113,22 +113,6 @@ HWND ScopeWindow::Create(HINSTANCE instance, const Options& options, int show) {
     return window;
 }
 
-LRESULT CALLBACK ScopeWindow::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-        auto* scope = static_cast<ScopeWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-        scope->window_ = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(scope));
-    }
-    auto* scope = reinterpret_cast<ScopeWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!scope) return DefWindowProcW(window, message, wparam, lparam);
-    const LRESULT result = scope->Handle(message, wparam, lparam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        delete scope;
-    }
-    return result;
-}
-
 LRESULT ScopeWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_CREATE:

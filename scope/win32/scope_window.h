@@ -14,6 +14,7 @@
 #include "command_line.h"
 #include "control_site.h"
 #include "nydra_automation.h"
+#include "owned_window.h"
 #include "timer_sink.h"
 
 namespace scope {
@@ -30,7 +31,7 @@ enum ScopeChildId {
 
 constexpr wchar_t kScopeClassName[] = L"nydraScope_Window";
 
-class ScopeWindow final : public MeasurementListener {
+class ScopeWindow final : public container::OwnedWindow<ScopeWindow>, public MeasurementListener {
 public:
     static bool RegisterClass(HINSTANCE instance);
     // Creates the window, shown unless the options ask for an unattended recording; nullptr
@@ -43,7 +44,7 @@ private:
     ScopeWindow(HINSTANCE instance, const Options& options)
         : instance_(instance), options_(options), unattended_(!options.csv.empty()) {}
 
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    friend class container::OwnedWindow<ScopeWindow>;
     LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
 
     bool OnCreate();
@@ -76,7 +77,6 @@ private:
     HINSTANCE instance_;
     Options options_;
     bool unattended_;
-    HWND window_ = nullptr;
     PlotWindow* plot_ = nullptr;
     Microsoft::WRL::ComPtr<container::ControlSite> site_;
     Microsoft::WRL::ComPtr<TimerSink> sink_;
