@@ -91,9 +91,9 @@ Table ReadCsv(const std::wstring& path, const std::string& separator = LocaleTex
     return table;
 }
 
-// Runs the unattended recording; its standard error goes to `<name>.err`.
-DWORD Record(const std::wstring& name, const std::wstring& arguments, const wchar_t* settings,
-             std::string* errors) {
+// Runs the program with `arguments`; its standard error goes to `<name>.err`.
+DWORD RunScope(const std::wstring& name, const std::wstring& arguments, const wchar_t* settings,
+               std::string* errors) {
     const std::wstring error_file = g_artifacts + L"\\" + name + L".err";
     ProgramProcess scope(g_scope, arguments, {{{L"NYDRA_SIM", settings}}}, error_file);
     EXPECT_TRUE(scope.started());
@@ -102,17 +102,29 @@ DWORD Record(const std::wstring& name, const std::wstring& arguments, const wcha
     return scope.ExitCode();
 }
 
+// The unattended recording of EA0 at 20 ms into `<name>.csv`.
+struct Recording {
+    DWORD exit_code = 0;
+    std::string errors;
+    std::wstring csv;
+};
+
+Recording Record(const std::wstring& name, const wchar_t* seconds, const wchar_t* settings) {
+    Recording recording;
+    recording.csv = g_artifacts + L"\\" + name + L".csv";
+    DeleteFileW(recording.csv.c_str());
+    const std::wstring arguments = std::wstring(L"--channel EA0 --interval 20 --duration ") +
+                                   seconds + L" --csv \"" + recording.csv + L"\"";
+    recording.exit_code = RunScope(name, arguments, settings, &recording.errors);
+    return recording;
+}
+
 TEST(ScopeCommandLine, RecordsTwoSecondsOfAKnownTriangleAt20ms) {
     // A KRV on its ±10 V range: value = -10 + raw × 20 / 65536. EA0 sweeps 0 .. 65535 and back
     // every second: 131.07 raw units per millisecond.
-    const std::wstring csv = g_artifacts + L"\\nydraScope_triangle.csv";
-    DeleteFileW(csv.c_str());
-    std::string errors;
-    const DWORD code = Record(L"nydraScope_triangle",
-                              L"--channel EA0 --interval 20 --duration 2 --csv \"" + csv + L"\"",
-                              L"model=3;ea0=triangle:1000", &errors);
-    ASSERT_EQ(code, 0u) << errors;
-    const Table table = ReadCsv(csv);
+    const Recording recording = Record(L"nydraScope_triangle", L"2", L"model=3;ea0=triangle:1000");
+    ASSERT_EQ(recording.exit_code, 0u) << recording.errors;
+    const Table table = ReadCsv(recording.csv);
     EXPECT_EQ(table.header, LocaleText(LOCALE_SLIST) == ","
                                 ? "temps (ms),brut,tension (V)\r"
                                 : "temps (ms)" + LocaleText(LOCALE_SLIST) + "brut" +
@@ -140,14 +152,10 @@ TEST(ScopeCommandLine, RecordsTwoSecondsOfAKnownTriangleAt20ms) {
 }
 
 TEST(ScopeCommandLine, AnUnpluggedInterfaceKeepsItsPointsWithoutValueAndRecordingGoesOn) {
-    const std::wstring csv = g_artifacts + L"\\nydraScope_unplugged.csv";
-    DeleteFileW(csv.c_str());
-    std::string errors;
-    const DWORD code = Record(L"nydraScope_unplugged",
-                              L"--channel EA0 --interval 20 --duration 2 --csv \"" + csv + L"\"",
-                              L"model=1;ea0=const:32768;unplug_after=30;replug_after=20", &errors);
-    ASSERT_EQ(code, 0u) << errors;
-    const std::vector<Row> rows = ReadCsv(csv).rows;
+    const Recording recording = Record(L"nydraScope_unplugged", L"2",
+                                       L"model=1;ea0=const:32768;unplug_after=30;replug_after=20");
+    ASSERT_EQ(recording.exit_code, 0u) << recording.errors;
+    const std::vector<Row> rows = ReadCsv(recording.csv).rows;
     ASSERT_GE(rows.size(), 90u);
     size_t failed = 0, after = 0;
     for (const Row& row : rows) {
@@ -165,8 +173,7 @@ TEST(ScopeCommandLine, AnUnpluggedInterfaceKeepsItsPointsWithoutValueAndRecordin
 
 TEST(ScopeCommandLine, RefusesABadOption) {
     std::string errors;
-    const DWORD code = Record(L"nydraScope_usage", L"--channel EA99 --duration 1 --csv x.csv",
-                              L"", &errors);
+    const DWORD code = RunScope(L"nydraScope_usage", L"--channel EA99 --duration 1 --csv x.csv", L"", &errors);
     EXPECT_EQ(code, 2u);
     EXPECT_NE(errors.find("voie inconnue : EA99"), std::string::npos) << errors;
 }
@@ -194,16 +201,11 @@ TEST(ScopeWithoutDriver, TheWindowSaysSoAtStart) {
 
 TEST(ScopeWithoutDriver, ExitsWithError53) {
     // Run with WINEDLLOVERRIDES=nydracomm32=d: the library cannot be loaded.
-    const std::wstring csv = g_artifacts + L"\\nydraScope_nodriver.csv";
-    DeleteFileW(csv.c_str());
-    std::string errors;
-    const DWORD code = Record(L"nydraScope_nodriver",
-                              L"--channel EA0 --interval 20 --duration 1 --csv \"" + csv + L"\"",
-                              L"", &errors);
-    EXPECT_NE(code, 0u);
-    EXPECT_NE(errors.find("Erreur 53"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("nydracomm32.dll"), std::string::npos) << errors;
-    EXPECT_EQ(GetFileAttributesW(csv.c_str()), INVALID_FILE_ATTRIBUTES);
+    const Recording recording = Record(L"nydraScope_nodriver", L"1", L"");
+    EXPECT_NE(recording.exit_code, 0u);
+    EXPECT_NE(recording.errors.find("Erreur 53"), std::string::npos) << recording.errors;
+    EXPECT_NE(recording.errors.find("nydracomm32.dll"), std::string::npos) << recording.errors;
+    EXPECT_EQ(GetFileAttributesW(recording.csv.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 // The user's list separator and decimal symbol set in the prefix's registry, as the regional
@@ -244,20 +246,16 @@ private:
 };
 
 TEST(ScopeFrenchConventions, SavesWithSemicolonsAndDecimalCommas) {
-    const std::wstring csv = g_artifacts + L"\\nydraScope_french.csv";
-    DeleteFileW(csv.c_str());
-    std::string errors;
-    DWORD code = 0;
+    Recording recording;
     {
         UserConventions french(L";", L",");
-        code = Record(L"nydraScope_french", L"--channel EA0 --interval 20 --duration 1 --csv \"" + csv + L"\"",
-                      L"model=3;ea0=const:40960", &errors);  // +2.5 V
+        recording = Record(L"nydraScope_french", L"1", L"model=3;ea0=const:40960");  // +2.5 V
     }
-    ASSERT_EQ(code, 0u) << errors;
-    const std::string text = window_testing::ReadWholeFile(csv);
+    ASSERT_EQ(recording.exit_code, 0u) << recording.errors;
+    const std::string text = window_testing::ReadWholeFile(recording.csv);
     const std::string header = "\xEF\xBB\xBF" "temps (ms);brut;tension (V)\r\n";
     EXPECT_EQ(text.substr(0, header.size()), header);
-    const Table table = ReadCsv(csv, ";", ",");
+    const Table table = ReadCsv(recording.csv, ";", ",");
     ASSERT_GE(table.rows.size(), 45u);
     for (const Row& row : table.rows) {
         EXPECT_EQ(row.raw, 40960);
