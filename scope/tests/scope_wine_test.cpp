@@ -171,6 +171,28 @@ TEST(ScopeCommandLine, AnUnpluggedInterfaceKeepsItsPointsWithoutValueAndRecordin
     EXPECT_GE(after, 10u);  // readings came back and were recorded
 }
 
+TEST(ScopeCommandLine, WithoutAnyAnswerSavesTheFailedReadingsAndExitsNonZero) {
+    const Recording recording = Record(L"nydraScope_no_interface", L"1", L"model=0");
+    EXPECT_EQ(recording.exit_code, 1u);
+    EXPECT_NE(recording.errors.find("aucune interface NYDRA n'a r"), std::string::npos) << recording.errors;
+    const std::vector<Row> rows = ReadCsv(recording.csv).rows;
+    ASSERT_GE(rows.size(), 45u);
+    for (const Row& row : rows) {
+        EXPECT_LT(row.raw, 0);
+        EXPECT_FALSE(row.has_value);
+    }
+}
+
+TEST(ScopeCommandLine, RefusesAChannelThatTheModelLacks) {
+    const Recording recording = Record(L"nydraScope_no_channel", L"1", L"model=1");
+    EXPECT_EQ(recording.exit_code, 0u) << recording.errors;  // EA0: every model has it
+    std::string errors;
+    const DWORD code = RunScope(L"nydraScope_no_channel", L"--channel EA9 --duration 1 --csv x.csv",
+                                L"model=1", &errors);
+    EXPECT_EQ(code, 1u);
+    EXPECT_NE(errors.find("KRT n'a pas la voie EA9"), std::string::npos) << errors;
+}
+
 TEST(ScopeCommandLine, RefusesABadOption) {
     std::string errors;
     const DWORD code = RunScope(L"nydraScope_usage", L"--channel EA99 --duration 1 --csv x.csv", L"", &errors);

@@ -239,7 +239,14 @@ void ScopeWindow::CreateControl() {
         SetStatus(L"Aucune interface NYDRA ne r\u00E9pond : v\u00E9rifiez qu'elle est branch\u00E9e et allum\u00E9e.");
     else
         SetStatus(std::wstring(L"Pr\u00EAt : interface NYDRA ") + ModelName(model_) + L".");
-    if (unattended_) Start();
+    if (!unattended_) return;
+    // Unattended, a channel that the interface lacks is refused rather than folded by the
+    // control onto another one.
+    const std::vector<int> channels = ChannelsOfModel(model_);
+    if (std::find(channels.begin(), channels.end(), options_.channel) == channels.end())
+        return Fail(std::wstring(L"l'interface NYDRA ") + ModelName(model_) + L" n'a pas la voie " +
+                    Wide(ChannelName(options_.channel)) + L".");
+    Start();
 }
 
 // The channels that the connected model has (every channel when none answered).
@@ -372,6 +379,14 @@ void ScopeWindow::OnMeasurement(long raw, float value, long tps) {
 
 void ScopeWindow::Finish() {
     if (!SaveTo(options_.csv)) return;  // Fail ends the program
+    // Saved, but a recording in which no reading succeeded is no recording.
+    const Record& record = acquisition_.record();
+    bool any_reading = false;
+    for (size_t i = 0; i < record.size() && !any_reading; ++i) any_reading = record[i].raw >= 0;
+    if (!any_reading)
+        return Fail(L"aucune interface NYDRA n'a r\u00E9pondu pendant l'enregistrement (" +
+                    std::to_wstring(record.size()) + L" lectures sans r\u00E9ponse, enregistr\u00E9es dans " +
+                    options_.csv + L").");
     PostMessageW(window_, kEnd, 0, 0);
 }
 
