@@ -30,7 +30,7 @@ public:
             return;
         }
         // Most points fall in the column of the one before: one comparison finds it.
-        if (column_.open && point.time_ms < next_column_ms_) {
+        if (column_.open && point.time_ms < next_column_time_) {
             column_.low = std::min(column_.low, point.value);
             column_.high = std::max(column_.high, point.value);
             column_.last = point.value;
@@ -38,9 +38,10 @@ public:
         }
         const int32_t column = std::min(
             static_cast<int32_t>((point.time_ms - frame_.start_ms) * x_scale_), frame_.width - 1);
-        next_column_ms_ = column + 1 < frame_.width
-                              ? frame_.start_ms + (column + 1) / x_scale_
-                              : std::numeric_limits<double>::infinity();
+        // The first whole millisecond of the next column (an integer compare per point).
+        next_column_time_ = column + 1 < frame_.width
+                                ? static_cast<int64_t>(std::ceil(frame_.start_ms + (column + 1) / x_scale_))
+                                : std::numeric_limits<int64_t>::max();
         const int32_t x = frame_.left + column;
         if (column_.open && x != column_.x) Flush();
         if (!column_.open) {
@@ -99,7 +100,7 @@ private:
     Polyline* out_;
     int32_t bottom_ = 0;
     double y_scale_ = 0, x_scale_ = 0;
-    double next_column_ms_ = 0;  // the time where the open column ends
+    int64_t next_column_time_ = 0;  // the time where the open column ends
     Column column_;
     uint32_t piece_points_ = 0;
 };

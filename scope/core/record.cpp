@@ -1,10 +1,6 @@
 #include "record.h"
 
-#include <cmath>
-
 namespace scope {
-
-bool Point::Plottable() const { return raw >= 0 && std::isfinite(value); }
 
 void Record::Add(const Point& point) {
     if ((size_ & (kBlockPoints - 1)) == 0 && (size_ >> kBlockShift) == blocks_.size())

@@ -2,6 +2,7 @@
 // growing never copies what is already kept nor holds twice its size.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,7 +16,7 @@ struct Point {
     float value;      // the physical value (valgrandeur)
 
     // A point that the curve shows: a reading that succeeded, with a finite value.
-    bool Plottable() const;
+    bool Plottable() const { return raw >= 0 && std::isfinite(value); }
 };
 static_assert(sizeof(Point) == 12, "a kept point takes 12 bytes");
 
