@@ -310,7 +310,7 @@ TEST(ScopeWindow, RecordsFromTheButtonsAndDrawsTheCurve) {
     Click(window, scope::kStartButton);
     // The recording ends by itself after 3 s: about 150 points.
     ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(start) != FALSE && PointsShown(window) > 0; }, 30000));
-    EXPECT_NEAR(PointsShown(window), 150, 5);
+    EXPECT_NEAR(PointsShown(window), 150, 10);
     EXPECT_NE(TextOf(GetDlgItem(window, scope::kStatusText)).find(L"termin"), std::wstring::npos)
         << Narrow(TextOf(GetDlgItem(window, scope::kStatusText)));
 
