@@ -348,6 +348,29 @@ TEST(ScopeWindow, RecordsFromTheButtonsAndDrawsTheCurve) {
     EXPECT_EQ(scope.ExitCode(), 0u);
 }
 
+TEST(ScopeWindow, SaysWhenTheInterfaceIsUnpluggedAndGoesOnRecording) {
+    ProgramProcess scope(g_scope, L"", {{{L"NYDRA_SIM", L"model=1;ea0=const:32768;unplug_after=20"}}});
+    ASSERT_TRUE(scope.started());
+    HWND window = scope.Window(scope::kScopeClassName);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(window, scope::kStartButton)) != FALSE; }));
+    SetText(window, scope::kIntervalEdit, L"20");
+    SetText(window, scope::kDurationEdit, L"");
+    Click(window, scope::kStartButton);
+    HWND status = GetDlgItem(window, scope::kStatusText);
+    ASSERT_TRUE(WaitFor([&] { return TextOf(status).find(L"d\u00E9branch\u00E9e") != std::wstring::npos; }))
+        << Narrow(TextOf(status));
+    const long points = PointsShown(window);
+    ASSERT_TRUE(WaitFor([&] { return PointsShown(window) >= points + 10; }));  // it goes on
+    EXPECT_NE(TextOf(GetDlgItem(window, scope::kValueText)).find(L"pas de r\u00E9ponse"), std::wstring::npos);
+    Click(window, scope::kStopButton);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    HWND box = scope.Window(L"#32770", 15000);
+    ASSERT_NE(box, nullptr);
+    PostMessageW(box, WM_COMMAND, IDNO, 0);
+    EXPECT_TRUE(scope.Ended(15000));
+}
+
 // Linux's account of a Wine process (Wine's GetProcessTimes answers only for the calling
 // process): /proc read through the Z: drive.
 struct UnixStat {
