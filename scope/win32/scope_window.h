@@ -41,6 +41,12 @@ public:
     void OnMeasurement(long raw, float value, long tps) override;
 
 private:
+    static constexpr UINT kEnd = WM_APP + 2;  // ends an unattended run once the current call returns
+    static constexpr UINT_PTR kRefreshTimer = 1;   // shows new points at most this often
+    static constexpr UINT kRefreshMs = 100;
+    static constexpr UINT_PTR kWatchdogTimer = 2;  // an unattended recording that hears nothing ends
+    static constexpr UINT kWatchdogMarginMs = 15000;
+
     ScopeWindow(HINSTANCE instance, const Options& options)
         : instance_(instance), options_(options), unattended_(!options.csv.empty()) {}
 
