@@ -143,8 +143,10 @@ TEST(ScopeCommandLine, RecordsTwoSecondsOfAKnownTriangleAt20ms) {
         ASSERT_LE(row.raw, 65535);
         EXPECT_NEAR(row.value, -10 + row.raw * 20.0 / 65536, 1e-5) << i;
         if (i == 0) continue;
-        EXPECT_GT(row.time_ms, rows[i - 1].time_ms) << i;
-        slopes.push_back(std::abs(row.raw - rows[i - 1].raw) / double(row.time_ms - rows[i - 1].time_ms));
+        // Times never go back; two ticks of a late timer may come in the same millisecond.
+        EXPECT_GE(row.time_ms, rows[i - 1].time_ms) << i;
+        if (row.time_ms > rows[i - 1].time_ms)
+            slopes.push_back(std::abs(row.raw - rows[i - 1].raw) / double(row.time_ms - rows[i - 1].time_ms));
     }
     // Away from the turns, consecutive readings climb or fall at the signal's rate.
     std::sort(slopes.begin(), slopes.end());
