@@ -65,22 +65,6 @@ HWND Form1::Create(HINSTANCE instance, int show) {
     return window;
 }
 
-LRESULT CALLBACK Form1::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-        auto* form = static_cast<Form1*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-        form->window_ = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-    }
-    auto* form = reinterpret_cast<Form1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!form) return DefWindowProcW(window, message, wparam, lparam);
-    const LRESULT result = form->Handle(message, wparam, lparam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        delete form;
-    }
-    return result;
-}
-
 LRESULT Form1::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_CREATE:
@@ -284,7 +268,7 @@ void Form1::OnTick() {
     if (FAILED(hr)) {
         if (exception.pfnDeferredFillIn) exception.pfnDeferredFillIn(&exception);
         const std::wstring message =
-            exception.bstrDescription ? exception.bstrDescription : MessageOf(hr);
+            exception.bstrDescription ? exception.bstrDescription : container::MessageOf(hr);
         SysFreeString(exception.bstrDescription);
         SysFreeString(exception.bstrSource);
         SysFreeString(exception.bstrHelpFile);

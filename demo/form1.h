@@ -7,25 +7,19 @@
 #include <wrl/client.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "control_site.h"
+#include "gdi_handles.h"
+#include "owned_window.h"
 
 namespace demo {
 
-template <typename Handle>
-struct GdiObjectDeleter {
-    void operator()(Handle handle) const {
-        if (handle) DeleteObject(handle);
-    }
-};
-template <typename Handle>
-using unique_gdi =
-    std::unique_ptr<std::remove_pointer_t<Handle>, GdiObjectDeleter<Handle>>;
+using container::ControlSite;
+using container::unique_gdi;
 
-class Form1 {
+class Form1 final : public container::OwnedWindow<Form1> {
 public:
     static bool RegisterClass(HINSTANCE instance);
     // Creates and shows the window; nullptr when it could not be created.
@@ -34,7 +28,7 @@ public:
 private:
     explicit Form1(HINSTANCE instance) : instance_(instance) {}
 
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    friend class container::OwnedWindow<Form1>;
     LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
 
     bool OnCreate();
@@ -54,7 +48,6 @@ private:
     void LoadPictures();
 
     HINSTANCE instance_;
-    HWND window_ = nullptr;
     int dpi_ = 96;
     int16_t NUth = 0;
     std::vector<unique_gdi<HFONT>> fonts_;

@@ -132,10 +132,17 @@ void ControlWindow::ShowLabel(const LabelState& label) {
         font_hundredths_ = hundredths;
     }
     SetWindowTextW(label_, com::Wide(label.caption.c_str()));
+    // A new caption comes with every periodic reading: the label moves and shows only when its
+    // place or visibility change, so that a reading repaints its text and nothing more.
     const RECT place = LabelRect(label, RECT{0, 0, 0, 0});
-    MoveWindow(label_, place.left, place.top, place.right - place.left, place.bottom - place.top,
-               TRUE);
-    ShowWindow(label_, label.visible ? SW_SHOWNA : SW_HIDE);
+    RECT current;
+    GetWindowRect(label_, &current);
+    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&current), 2);
+    if (!EqualRect(&current, &place))
+        MoveWindow(label_, place.left, place.top, place.right - place.left,
+                   place.bottom - place.top, TRUE);
+    const bool shown = (GetWindowLongW(label_, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (shown != label.visible) ShowWindow(label_, label.visible ? SW_SHOWNA : SW_HIDE);
 }
 
 void ControlWindow::Draw(HDC dc, const RECT& bounds, SIZE control_twips, const LabelState& label,

@@ -12,7 +12,7 @@
 
 #include "embedding_support.h"
 #include "property_page_resource.h"
-#include "screenshot.h"
+#include "window_testing.h"
 
 namespace nydra_test {
 namespace {
@@ -437,7 +437,7 @@ void CALLBACK InspectFrame(HWND, UINT, UINT_PTR timer, DWORD) {
     g_visit.tabs = tabs ? SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0) : -1;
     RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     g_visit.screenshot =
-        nydra_test_screenshot::SaveScreenshot(sheet, ArtifactsFolder() + L"\\nydra_property_frame.bmp");
+        window_testing::SaveScreenshot(sheet, ArtifactsFolder() + L"\\nydra_property_frame.bmp");
     Choose(dialog, IDC_PAGE_VOIE, L"EA5");
     PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
 }

@@ -9,17 +9,21 @@
 
 #include <string>
 
-namespace demo {
+namespace container {
 
 class ControlSite : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame {
 public:
-    // On failure `error` receives a message for the user.
+    // On failure `error` receives a message for the user and `status`, when given, the failure.
     static Microsoft::WRL::ComPtr<ControlSite> Create(HWND parent, const RECT& rect,
                                                       const wchar_t* prog_id,
                                                       IPropertyBag* settings, SIZEL extent,
-                                                      std::wstring* error);
+                                                      std::wstring* error,
+                                                      HRESULT* status = nullptr);
 
     IDispatch* Dispatch() const { return dispatch_.Get(); }
+    IOleObject* Object() const { return object_.Get(); }
+    // Moves and sizes the control in its window.
+    void Move(const RECT& rect);
     // Deactivates and closes the control and lets it go; the site stays usable for nothing else.
     void Close();
 
@@ -81,4 +85,4 @@ private:
 // The platform's text for an HRESULT, or its number when it has none.
 std::wstring MessageOf(HRESULT hr);
 
-}  // namespace demo
+}  // namespace container

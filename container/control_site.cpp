@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace demo {
+namespace container {
 
 using Microsoft::WRL::ComPtr;
 
@@ -35,11 +35,12 @@ std::wstring MessageOf(HRESULT hr) {
 
 ComPtr<ControlSite> ControlSite::Create(HWND parent, const RECT& rect, const wchar_t* prog_id,
                                         IPropertyBag* settings, SIZEL extent,
-                                        std::wstring* error) {
+                                        std::wstring* error, HRESULT* status) {
     // Takes over the creation reference (mingw-w64's ComPtr::Attach would add one).
     ComPtr<ControlSite> site;
     *site.ReleaseAndGetAddressOf() = new ControlSite(parent, rect);
     const HRESULT hr = site->Embed(prog_id, settings, extent);
+    if (status) *status = hr;
     if (FAILED(hr)) {
         const bool unknown = hr == CO_E_CLASSSTRING || hr == REGDB_E_CLASSNOTREG;
         *error = std::wstring(L"Impossible de cr\u00E9er le contr\u00F4le ") + prog_id + L" : " +
@@ -79,6 +80,12 @@ void ControlSite::Close() {
     object_->Close(OLECLOSE_NOSAVE);
     object_->SetClientSite(nullptr);
     object_.Reset();
+}
+
+void ControlSite::Move(const RECT& rect) {
+    rect_ = rect;
+    ComPtr<IOleInPlaceObject> in_place;
+    if (object_ && SUCCEEDED(object_.As(&in_place))) in_place->SetObjectRects(&rect_, &rect_);
 }
 
 STDMETHODIMP ControlSite::QueryInterface(REFIID iid, void** object) {
@@ -139,10 +146,8 @@ STDMETHODIMP ControlSite::GetWindowContext(IOleInPlaceFrame** frame,
 // The control asks for another size (at least 1200 x 200 twips): grant it.
 STDMETHODIMP ControlSite::OnPosRectChange(LPCRECT position) {
     if (!position) return E_POINTER;
-    rect_ = *position;
-    ComPtr<IOleInPlaceObject> in_place;
-    if (object_ && SUCCEEDED(object_.As(&in_place))) in_place->SetObjectRects(&rect_, &rect_);
+    Move(*position);
     return S_OK;
 }
 
-}  // namespace demo
+}  // namespace container

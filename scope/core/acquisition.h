@@ -1,0 +1,47 @@
+// One recording as the measurements come: each TimerNydra of the control becomes a point, its
+// time counted from the first start so that a recording stopped and started again goes on;
+// failed readings are kept as such; the recording ends by itself after its duration.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "record.h"
+
+namespace scope {
+
+class Acquisition {
+public:
+    enum class Outcome { kKept, kFailedReading, kFinished };
+
+    // Starts (or goes on with) the recording; the control's time restarts at 0 now. `duration_ms`
+    // counts from this start.
+    void Start(std::optional<double> duration_ms);
+    void Stop() { running_ = false; }
+    void Clear();
+
+    // A measurement, `tps` milliseconds after the start. Ignored (kKept) while stopped.
+    Outcome Add(int32_t raw, float value, int32_t tps);
+
+    bool running() const { return running_; }
+    const Record& record() const { return record_; }
+    bool unsaved() const { return unsaved_; }
+    void MarkSaved() { unsaved_ = false; }
+    // Measurements per second since the last start; 0 before two of them.
+    double rate() const;
+    int32_t last_raw() const { return last_raw_; }
+    float last_value() const { return last_value_; }
+
+private:
+    Record record_;
+    bool running_ = false;
+    bool unsaved_ = false;
+    std::optional<double> duration_ms_;
+    int64_t offset_ms_ = 0;     // time of this start in the record
+    int64_t run_points_ = 0;    // measurements since this start
+    int32_t run_last_tps_ = 0;
+    int32_t last_raw_ = 0;
+    float last_value_ = 0;
+};
+
+}  // namespace scope

@@ -1,0 +1,473 @@
+// nydraScope under Wine, on the stand-in driver: the unattended recording of a known signal
+// (point count, times, values through the control's scale, the file's conventions), an unplugged
+// interface, the missing driver, and the window recording from its buttons with its curve drawn.
+// The CPU figure of a recording at 10 ms with the curve visible comes from
+// --gtest_filter=*CpuUsage* (NYDRA_SCOPE_CPU_SECONDS, 5 by default; NYDRA_SCOPE_CPU_INTERVAL in
+// ms, 10 by default).
+//
+// Usage: scope_wine_tests <path of nydraScope.exe> <folder for the files and screenshot>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cwctype>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plot_window.h"
+#include "scope_window.h"
+#include "window_testing.h"
+
+namespace {
+
+using window_testing::Environment;
+using window_testing::ProgramProcess;
+using window_testing::TextOf;
+using window_testing::WaitFor;
+
+std::wstring g_scope;
+std::wstring g_artifacts;
+
+std::string Narrow(const std::wstring& text) {
+    std::string narrow;
+    for (wchar_t c : text) narrow += c < 128 ? static_cast<char>(c) : '?';
+    return narrow;
+}
+
+std::string LocaleText(LCTYPE what) {
+    wchar_t text[16] = {};
+    GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, what, text, 16);
+    char utf8[64] = {};
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+    return utf8;
+}
+
+struct Row {
+    long time_ms;
+    long raw;
+    bool has_value;
+    double value;
+};
+
+// The file as the user's spreadsheet reads it: the user's separator and decimal symbol.
+struct Table {
+    std::string header;
+    std::vector<Row> rows;
+};
+
+Table ReadCsv(const std::wstring& path, const std::string& separator = LocaleText(LOCALE_SLIST),
+              const std::string& decimal = LocaleText(LOCALE_SDECIMAL)) {
+    std::string text = window_testing::ReadWholeFile(path);
+    Table table;
+    EXPECT_EQ(text.compare(0, 3, "\xEF\xBB\xBF"), 0) << "no byte-order mark";
+    if (text.size() < 3) return table;
+    text.erase(0, 3);
+    std::istringstream lines(text);
+    std::string line;
+    std::getline(lines, line);
+    table.header = line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> fields;
+        for (size_t start = 0;;) {
+            const size_t end = line.find(separator, start);
+            fields.push_back(line.substr(start, end - start));
+            if (end == std::string::npos) break;
+            start = end + separator.size();
+        }
+        EXPECT_EQ(fields.size(), 3u) << line;
+        if (fields.size() != 3) continue;
+        std::string value = fields[2];
+        if (!value.empty() && value.front() == '"') value = value.substr(1, value.size() - 2);
+        const size_t point = value.find(decimal);
+        if (point != std::string::npos) value.replace(point, decimal.size(), ".");
+        table.rows.push_back({std::atol(fields[0].c_str()), std::atol(fields[1].c_str()),
+                              !value.empty(), std::atof(value.c_str())});
+    }
+    return table;
+}
+
+// Runs the program with `arguments`; its standard error goes to `<name>.err`.
+DWORD RunScope(const std::wstring& name, const std::wstring& arguments, const wchar_t* settings,
+               std::string* errors) {
+    const std::wstring error_file = g_artifacts + L"\\" + name + L".err";
+    ProgramProcess scope(g_scope, arguments, {{{L"NYDRA_SIM", settings}}}, error_file);
+    EXPECT_TRUE(scope.started());
+    EXPECT_TRUE(scope.Ended(60000));
+    *errors = window_testing::ReadWholeFile(error_file);
+    return scope.ExitCode();
+}
+
+// The unattended recording of EA0 at 20 ms into `<name>.csv`.
+struct Recording {
+    DWORD exit_code = 0;
+    std::string errors;
+    std::wstring csv;
+};
+
+Recording Record(const std::wstring& name, const wchar_t* seconds, const wchar_t* settings) {
+    Recording recording;
+    recording.csv = g_artifacts + L"\\" + name + L".csv";
+    DeleteFileW(recording.csv.c_str());
+    const std::wstring arguments = std::wstring(L"--channel EA0 --interval 20 --duration ") +
+                                   seconds + L" --csv \"" + recording.csv + L"\"";
+    recording.exit_code = RunScope(name, arguments, settings, &recording.errors);
+    return recording;
+}
+
+TEST(ScopeCommandLine, RecordsTwoSecondsOfAKnownTriangleAt20ms) {
+    // A KRV on its ±10 V range: value = -10 + raw × 20 / 65536. EA0 sweeps 0 .. 65535 and back
+    // every second: 131.07 raw units per millisecond.
+    const Recording recording = Record(L"nydraScope_triangle", L"2", L"model=3;ea0=triangle:1000");
+    ASSERT_EQ(recording.exit_code, 0u) << recording.errors;
+    const Table table = ReadCsv(recording.csv);
+    EXPECT_EQ(table.header, LocaleText(LOCALE_SLIST) == ","
+                                ? "temps (ms),brut,tension (V)\r"
+                                : "temps (ms)" + LocaleText(LOCALE_SLIST) + "brut" +
+                                      LocaleText(LOCALE_SLIST) + "tension (V)\r");
+    const std::vector<Row>& rows = table.rows;
+    ASSERT_GE(rows.size(), 98u);
+    ASSERT_LE(rows.size(), 102u);
+    const double mean_step = double(rows.back().time_ms - rows.front().time_ms) / (rows.size() - 1);
+    EXPECT_NEAR(mean_step, 20.0, 0.4);
+    EXPECT_GE(rows.back().time_ms, 2000);
+    std::vector<double> slopes;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        ASSERT_TRUE(row.has_value) << i;
+        ASSERT_GE(row.raw, 0);
+        ASSERT_LE(row.raw, 65535);
+        EXPECT_NEAR(row.value, -10 + row.raw * 20.0 / 65536, 1e-5) << i;
+        if (i == 0) continue;
+        // Times never go back; two ticks of a late timer may come in the same millisecond.
+        EXPECT_GE(row.time_ms, rows[i - 1].time_ms) << i;
+        if (row.time_ms > rows[i - 1].time_ms)
+            slopes.push_back(std::abs(row.raw - rows[i - 1].raw) / double(row.time_ms - rows[i - 1].time_ms));
+    }
+    // Away from the turns, consecutive readings climb or fall at the signal's rate.
+    std::sort(slopes.begin(), slopes.end());
+    EXPECT_NEAR(slopes[slopes.size() / 2], 131.07, 131.07 * 0.05);
+}
+
+TEST(ScopeCommandLine, AnUnpluggedInterfaceKeepsItsPointsWithoutValueAndRecordingGoesOn) {
+    const Recording recording = Record(L"nydraScope_unplugged", L"2",
+                                       L"model=1;ea0=const:32768;unplug_after=30;replug_after=20");
+    ASSERT_EQ(recording.exit_code, 0u) << recording.errors;
+    const std::vector<Row> rows = ReadCsv(recording.csv).rows;
+    ASSERT_GE(rows.size(), 90u);
+    size_t failed = 0, after = 0;
+    for (const Row& row : rows) {
+        if (row.raw < 0) {
+            ++failed;
+            EXPECT_FALSE(row.has_value);
+        } else if (failed > 0) {
+            ++after;
+            EXPECT_TRUE(row.has_value);
+        }
+    }
+    EXPECT_GE(failed, 10u);
+    EXPECT_GE(after, 10u);  // readings came back and were recorded
+}
+
+TEST(ScopeCommandLine, WithoutAnyAnswerSavesTheFailedReadingsAndExitsNonZero) {
+    const Recording recording = Record(L"nydraScope_no_interface", L"1", L"model=0");
+    EXPECT_EQ(recording.exit_code, 1u);
+    EXPECT_NE(recording.errors.find("aucune interface NYDRA n'a r"), std::string::npos) << recording.errors;
+    const std::vector<Row> rows = ReadCsv(recording.csv).rows;
+    ASSERT_GE(rows.size(), 45u);
+    for (const Row& row : rows) {
+        EXPECT_LT(row.raw, 0);
+        EXPECT_FALSE(row.has_value);
+    }
+}
+
+TEST(ScopeCommandLine, RefusesAChannelThatTheModelLacks) {
+    const Recording recording = Record(L"nydraScope_no_channel", L"1", L"model=1");
+    EXPECT_EQ(recording.exit_code, 0u) << recording.errors;  // EA0: every model has it
+    std::string errors;
+    const DWORD code = RunScope(L"nydraScope_no_channel", L"--channel EA9 --duration 1 --csv x.csv",
+                                L"model=1", &errors);
+    EXPECT_EQ(code, 1u);
+    EXPECT_NE(errors.find("KRT n'a pas la voie EA9"), std::string::npos) << errors;
+}
+
+TEST(ScopeCommandLine, RefusesABadOption) {
+    std::string errors;
+    const DWORD code = RunScope(L"nydraScope_usage", L"--channel EA99 --duration 1 --csv x.csv", L"", &errors);
+    EXPECT_EQ(code, 2u);
+    EXPECT_NE(errors.find("voie inconnue : EA99"), std::string::npos) << errors;
+}
+
+void Click(HWND window, int id) { SendMessageW(GetDlgItem(window, id), BM_CLICK, 0, 0); }
+
+TEST(ScopeWithoutDriver, TheWindowSaysSoAtStart) {
+    ProgramProcess scope(g_scope);
+    ASSERT_TRUE(scope.started());
+    HWND box = scope.Window(L"#32770");
+    ASSERT_NE(box, nullptr);
+    const std::wstring message = window_testing::MessageBoxText(box);
+    EXPECT_NE(message.find(L"nydracomm32.dll, est introuvable (Erreur 53 : File not found: nydracomm32.dll)"),
+              std::wstring::npos) << Narrow(message);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    // The window stays, the error in its status line, with nothing to start.
+    HWND window = scope.Window(scope::kScopeClassName);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return TextOf(GetDlgItem(window, scope::kStatusText)).find(L"Erreur 53") != std::wstring::npos; }))
+        << Narrow(TextOf(GetDlgItem(window, scope::kStatusText)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, scope::kStartButton)));
+    PostMessageW(window, WM_CLOSE, 0, 0);  // nothing recorded: no question
+    EXPECT_TRUE(scope.Ended(15000));
+}
+
+TEST(ScopeWithoutDriver, ExitsWithError53) {
+    // Run with WINEDLLOVERRIDES=nydracomm32=d: the library cannot be loaded.
+    const Recording recording = Record(L"nydraScope_nodriver", L"1", L"");
+    EXPECT_NE(recording.exit_code, 0u);
+    EXPECT_NE(recording.errors.find("Erreur 53"), std::string::npos) << recording.errors;
+    EXPECT_NE(recording.errors.find("nydracomm32.dll"), std::string::npos) << recording.errors;
+    EXPECT_EQ(GetFileAttributesW(recording.csv.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// The user's list separator and decimal symbol set in the prefix's registry, as the regional
+// settings set them, for the life of the object.
+class UserConventions {
+public:
+    UserConventions(const wchar_t* separator, const wchar_t* decimal) {
+        RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\International", 0, KEY_READ | KEY_WRITE, &key_);
+        Set(L"sList", separator, &list_);
+        Set(L"sDecimal", decimal, &decimal_);
+    }
+    ~UserConventions() {
+        Restore(L"sList", list_);
+        Restore(L"sDecimal", decimal_);
+        RegCloseKey(key_);
+    }
+
+private:
+    void Set(const wchar_t* name, const wchar_t* value, std::wstring* previous) {
+        wchar_t text[16] = {};
+        DWORD size = sizeof text;
+        if (RegQueryValueExW(key_, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS)
+            *previous = text;
+        RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                       static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
+    }
+    void Restore(const wchar_t* name, const std::wstring& previous) {
+        if (previous.empty()) {
+            RegDeleteValueW(key_, name);
+            return;
+        }
+        RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(previous.c_str()),
+                       static_cast<DWORD>((previous.size() + 1) * sizeof(wchar_t)));
+    }
+
+    HKEY key_ = nullptr;
+    std::wstring list_, decimal_;
+};
+
+TEST(ScopeFrenchConventions, SavesWithSemicolonsAndDecimalCommas) {
+    Recording recording;
+    {
+        UserConventions french(L";", L",");
+        recording = Record(L"nydraScope_french", L"1", L"model=3;ea0=const:40960");  // +2.5 V
+    }
+    ASSERT_EQ(recording.exit_code, 0u) << recording.errors;
+    const std::string text = window_testing::ReadWholeFile(recording.csv);
+    const std::string header = "\xEF\xBB\xBF" "temps (ms);brut;tension (V)\r\n";
+    EXPECT_EQ(text.substr(0, header.size()), header);
+    const Table table = ReadCsv(recording.csv, ";", ",");
+    ASSERT_GE(table.rows.size(), 45u);
+    for (const Row& row : table.rows) {
+        EXPECT_EQ(row.raw, 40960);
+        EXPECT_EQ(row.value, 2.5);
+    }
+    EXPECT_NE(text.find(";40960;2,5\r\n"), std::string::npos);
+}
+
+
+void SetText(HWND window, int id, const wchar_t* text) {
+    SendMessageW(GetDlgItem(window, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+}
+
+long PointsShown(HWND window) {
+    const std::wstring text = TextOf(GetDlgItem(window, scope::kPointsText));  // "Points : N"
+    const size_t colon = text.find(L':');
+    return colon == std::wstring::npos ? -1 : std::wcstol(text.c_str() + colon + 1, nullptr, 10);
+}
+
+TEST(ScopeWindow, RecordsFromTheButtonsAndDrawsTheCurve) {
+    ProgramProcess scope(g_scope, L"", {{{L"NYDRA_SIM", L"model=3;ea0=triangle:1000"}}});
+    ASSERT_TRUE(scope.started());
+    HWND window = scope.Window(scope::kScopeClassName);
+    ASSERT_NE(window, nullptr);
+    HWND start = GetDlgItem(window, scope::kStartButton);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(start) != FALSE; }));
+    EXPECT_NE(TextOf(GetDlgItem(window, scope::kModelText)).find(L"KRV"), std::wstring::npos);
+    SetText(window, scope::kIntervalEdit, L"20");
+    SetText(window, scope::kDurationEdit, L"3");
+    Click(window, scope::kStartButton);
+    // The recording ends by itself after 3 s: about 150 points.
+    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(start) != FALSE && PointsShown(window) > 0; }, 30000));
+    EXPECT_NEAR(PointsShown(window), 150, 10);
+    EXPECT_NE(TextOf(GetDlgItem(window, scope::kStatusText)).find(L"termin"), std::wstring::npos)
+        << Narrow(TextOf(GetDlgItem(window, scope::kStatusText)));
+
+    HWND plot = GetDlgItem(window, scope::kPlot);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(500);
+    EXPECT_TRUE(window_testing::SaveScreenshot(window, g_artifacts + L"\\nydraScope.bmp"));
+    int width = 0, height = 0;
+    const std::vector<DWORD> pixels = window_testing::ScreenPixels(plot, &width, &height);
+    const DWORD curve = (GetRValue(scope::kCurveColor) << 16) | (GetGValue(scope::kCurveColor) << 8) |
+                        GetBValue(scope::kCurveColor);
+    int columns = 0, rows_reached = 0;
+    std::vector<bool> row_seen(height, false);
+    for (int x = 0; x < width; ++x) {
+        bool found = false;
+        for (int y = 0; y < height; ++y)
+            if (pixels[static_cast<size_t>(y) * width + x] == curve) {
+                found = true;
+                row_seen[y] = true;
+            }
+        columns += found;
+    }
+    for (bool seen : row_seen) rows_reached += seen;
+    // Three periods of the triangle across the plot: most columns, from bottom to top.
+    EXPECT_GT(columns, width * 6 / 10) << width;
+    EXPECT_GT(rows_reached, height * 6 / 10) << height;
+
+    // Closing with unsaved points asks first; "Non" ends without saving.
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    HWND box = scope.Window(L"#32770", 15000);
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(window_testing::MessageBoxText(box).find(L"pas enregistr"), std::wstring::npos);
+    PostMessageW(box, WM_COMMAND, IDNO, 0);
+    EXPECT_TRUE(scope.Ended(15000));
+    EXPECT_EQ(scope.ExitCode(), 0u);
+}
+
+TEST(ScopeWindow, SaysWhenTheInterfaceIsUnpluggedAndGoesOnRecording) {
+    ProgramProcess scope(g_scope, L"", {{{L"NYDRA_SIM", L"model=1;ea0=const:32768;unplug_after=20"}}});
+    ASSERT_TRUE(scope.started());
+    HWND window = scope.Window(scope::kScopeClassName);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(window, scope::kStartButton)) != FALSE; }));
+    SetText(window, scope::kIntervalEdit, L"20");
+    SetText(window, scope::kDurationEdit, L"");
+    Click(window, scope::kStartButton);
+    HWND status = GetDlgItem(window, scope::kStatusText);
+    ASSERT_TRUE(WaitFor([&] { return TextOf(status).find(L"d\u00E9branch\u00E9e") != std::wstring::npos; }))
+        << Narrow(TextOf(status));
+    const long points = PointsShown(window);
+    ASSERT_TRUE(WaitFor([&] { return PointsShown(window) >= points + 10; }));  // it goes on
+    EXPECT_NE(TextOf(GetDlgItem(window, scope::kValueText)).find(L"pas de r\u00E9ponse"), std::wstring::npos);
+    Click(window, scope::kStopButton);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    HWND box = scope.Window(L"#32770", 15000);
+    ASSERT_NE(box, nullptr);
+    PostMessageW(box, WM_COMMAND, IDNO, 0);
+    EXPECT_TRUE(scope.Ended(15000));
+}
+
+// Linux's account of a Wine process (Wine's GetProcessTimes answers only for the calling
+// process): /proc read through the Z: drive.
+struct UnixStat {
+    double cpu_seconds = -1;     // user and system time
+    unsigned long long start = 0;
+};
+
+UnixStat ReadUnixStat(const std::wstring& folder) {
+    UnixStat stat;
+    const std::string text = window_testing::ReadWholeFile(folder + L"\\stat");
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return stat;
+    std::istringstream fields(text.substr(close + 2));
+    std::vector<std::string> values;
+    for (std::string value; fields >> value;) values.push_back(value);
+    if (values.size() < 20) return stat;
+    // Fields 14, 15 and 22 of stat, in clock ticks of 1/100 s (USER_HZ).
+    stat.cpu_seconds = (std::stod(values[11]) + std::stod(values[12])) / 100.0;
+    stat.start = std::stoull(values[19]);
+    return stat;
+}
+
+// The /proc folder of the newest process named `name` whose command line holds `program` (Wine
+// shows there the Windows command line of a process that CreateProcess started).
+std::wstring NewestUnixProcess(const std::string& name, const std::string& program) {
+    std::wstring newest;
+    unsigned long long newest_start = 0;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(L"Z:\\proc\\*", &entry);
+    if (search == INVALID_HANDLE_VALUE) return newest;
+    do {
+        if (!std::iswdigit(entry.cFileName[0])) continue;
+        const std::wstring folder = std::wstring(L"Z:\\proc\\") + entry.cFileName;
+        std::string comm = window_testing::ReadWholeFile(folder + L"\\comm");
+        while (!comm.empty() && comm.back() == '\n') comm.pop_back();
+        if (comm != name) continue;
+        if (window_testing::ReadWholeFile(folder + L"\\cmdline").find(program) == std::string::npos)
+            continue;
+        const UnixStat stat = ReadUnixStat(folder);
+        if (stat.cpu_seconds >= 0 && stat.start >= newest_start) {
+            newest = folder;
+            newest_start = stat.start;
+        }
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return newest;
+}
+
+// A figure, not a test: the program's share of one core while it records at 10 ms with the
+// curve visible.
+TEST(ScopeWindow, CpuUsageWhileRecordingAt10ms) {
+    const char* seconds_setting = std::getenv("NYDRA_SCOPE_CPU_SECONDS");
+    const int seconds = seconds_setting ? std::atoi(seconds_setting) : 5;
+    const char* interval_setting = std::getenv("NYDRA_SCOPE_CPU_INTERVAL");
+    const int interval = interval_setting ? std::atoi(interval_setting) : 10;
+    ProgramProcess scope(g_scope, L"", {{{L"NYDRA_SIM", L"model=3;ea0=sine:2000"}}});
+    ASSERT_TRUE(scope.started());
+    HWND window = scope.Window(scope::kScopeClassName);
+    ASSERT_NE(window, nullptr);
+    HWND start = GetDlgItem(window, scope::kStartButton);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(start) != FALSE; }));
+    const std::wstring unix_process = NewestUnixProcess("nydraScope.exe", Narrow(g_scope));
+    ASSERT_FALSE(unix_process.empty()) << "no nydraScope.exe in /proc";
+    SetText(window, scope::kIntervalEdit, std::to_wstring(interval).c_str());
+    SetText(window, scope::kDurationEdit, L"");
+    Click(window, scope::kStartButton);
+    Sleep(1000);
+    const double cpu_before = ReadUnixStat(unix_process).cpu_seconds;
+    const long points_before = PointsShown(window);
+    LARGE_INTEGER frequency, wall_before, wall_after;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&wall_before);
+    Sleep(seconds * 1000);
+    const double cpu = ReadUnixStat(unix_process).cpu_seconds - cpu_before;
+    QueryPerformanceCounter(&wall_after);
+    const double wall = double(wall_after.QuadPart - wall_before.QuadPart) / frequency.QuadPart;
+    const long points = PointsShown(window) - points_before;
+    std::printf("nydraScope at %d ms, curve visible: %.2f %% of one core over %.1f s "
+                "(%.2f s of CPU), %ld points (%.1f /s)\n",
+                interval, 100.0 * cpu / wall, wall, cpu, points, points / wall);
+    EXPECT_GE(cpu, 0.0);
+    EXPECT_GT(points, seconds * 500L / interval);  // it was recording
+    Click(window, scope::kStopButton);
+    TerminateProcess(scope.handle(), 0);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (argc < 3) {
+        fprintf(stderr, "usage: scope_wine_tests NYDRASCOPE_EXE ARTIFACT_FOLDER\n");
+        return 2;
+    }
+    g_scope = argv[1];
+    g_artifacts = argv[2];
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,42 @@
+// Calls to the control through its automation interface, by dispatch identifier, as any host
+// makes them; a failure comes back as a text for the user with the error's number.
+#pragma once
+
+#include <oaidl.h>
+
+#include <optional>
+#include <string>
+
+namespace scope {
+
+class NydraAutomation {
+public:
+    explicit NydraAutomation(IDispatch* control) : control_(control) {}
+
+    std::optional<long> GetLong(DISPID id);
+    std::optional<float> GetFloat(DISPID id);
+    std::optional<std::wstring> GetText(DISPID id);  // without trailing spaces nor NULs
+    bool PutLong(DISPID id, long value);
+
+    // The last failure: "Erreur 53 : File not found: nydracomm32.dll".
+    const std::wstring& failure() const { return failure_; }
+    HRESULT failure_status() const { return failure_status_; }
+
+private:
+    std::optional<VARIANT> Get(DISPID id, VARTYPE type);
+
+    IDispatch* control_;
+    std::wstring failure_;
+    HRESULT failure_status_ = S_OK;
+};
+
+// "Erreur N : description" for an automation error (facility control), else the platform's text
+// with the status in hexadecimal.
+std::wstring FailureText(HRESULT status, const wchar_t* description);
+
+// The automation error number of a status of the control's kind (0x800A0000 + number), else 0.
+long AutomationErrorNumber(HRESULT status);
+
+constexpr long kFileNotFound = 53;
+
+}  // namespace scope

@@ -1,0 +1,170 @@
+// nydraScope's recording: starting and stopping the control's measurements, each TimerNydra
+// into the record, saving the table, and the failures that end an unattended run.
+#include "scope_window.h"
+
+#include <commdlg.h>
+
+#include <string>
+#include <vector>
+
+#include "channels.h"
+#include "csv_writer.h"
+#include "nydra_interfaces.h"
+#include "plot_window.h"
+#include "user_conventions.h"
+
+namespace scope {
+
+void ScopeWindow::Start() {
+    if (!nydra_ || acquisition_.running()) return;
+    if (!unattended_) {
+        // The window's settings pass the same checks as the command line's.
+        std::vector<std::wstring> arguments = {L"--interval", TextOf(kIntervalEdit)};
+        const std::wstring duration = TextOf(kDurationEdit);
+        if (!duration.empty()) arguments.insert(arguments.end(), {L"--duration", duration});
+        const ParsedCommandLine parsed = ParseCommandLine(arguments);
+        if (!parsed.options) return SetStatus(L"R\u00E9glage refus\u00E9 : " + parsed.error + L".");
+        options_.interval_ms = parsed.options->interval_ms;
+        options_.duration_s = parsed.options->duration_s;
+        const LRESULT item = SendMessageW(Child(kChannelBox), CB_GETCURSEL, 0, 0);
+        if (item >= 0)
+            options_.channel = static_cast<int>(SendMessageW(Child(kChannelBox), CB_GETITEMDATA, item, 0));
+        const LRESULT range = SendMessageW(Child(kRangeBox), CB_GETCURSEL, 0, 0);
+        if (range >= 0) options_.range = static_cast<int>(range);
+    }
+    // The range on a KRV, then the channel: assigning the channel calibrates the scale with the
+    // range (assigning the range alone leaves the scale of the previous one) and sends the range
+    // for the new channel. Then the scale and names that the control derives.
+    if (model_ == kKrvModel && !nydra_->PutLong(kDispidCalibre, options_.range))
+        return Fail(nydra_->failure());
+    if (!nydra_->PutLong(kDispidVoie, options_.channel)) return Fail(nydra_->failure());
+    const std::optional<float> low = nydra_->GetFloat(kDispidCalMin);
+    const std::optional<float> high = low ? nydra_->GetFloat(kDispidCalMax) : std::nullopt;
+    const std::optional<std::wstring> quantity = high ? nydra_->GetText(kDispidNomGrandeur) : std::nullopt;
+    const std::optional<std::wstring> symbol = quantity ? nydra_->GetText(kDispidNomSymbole) : std::nullopt;
+    const std::optional<std::wstring> unit = symbol ? nydra_->GetText(kDispidNomUnite) : std::nullopt;
+    if (!unit) return Fail(nydra_->failure());
+    quantity_ = *quantity;
+    symbol_ = *symbol;
+    unit_ = *unit;
+    PlotAxes axes;
+    axes.low = *low;
+    axes.high = *high;
+    axes.quantity = (quantity_.empty() ? L"valeur" : quantity_) + (unit_.empty() ? L"" : L" (" + unit_ + L")");
+    axes.decimal_symbol = UserCsvConventions().decimal_symbol;
+    plot_->SetAxes(axes);
+
+    std::optional<double> duration_ms;
+    if (options_.duration_s) duration_ms = *options_.duration_s * 1000;
+    // The time restarts at 0, then the control's timer measures at each interval.
+    if (!nydra_->PutLong(kDispidTemps, 0)) return Fail(nydra_->failure());
+    acquisition_.Start(duration_ms);
+    plot_->SetRecord(&acquisition_.record(),
+                     acquisition_.record().empty() ? duration_ms : std::nullopt);
+    unplugged_ = false;
+    if (!nydra_->PutLong(kDispidInterval, options_.interval_ms)) {
+        acquisition_.Stop();
+        return Fail(nydra_->failure());
+    }
+    SetTimer(window_, kRefreshTimer, kRefreshMs, nullptr);
+    if (unattended_ && duration_ms)
+        SetTimer(window_, kWatchdogTimer, static_cast<UINT>(*duration_ms) + kWatchdogMarginMs, nullptr);
+    SetStatus(L"Enregistrement en cours\u2026");
+    UpdateButtons();
+}
+
+void ScopeWindow::Stop(const std::wstring& status) {
+    if (nydra_ && !nydra_->PutLong(kDispidInterval, 0)) {
+        acquisition_.Stop();
+        Fail(nydra_->failure());
+    } else {
+        acquisition_.Stop();
+        SetStatus(status);
+    }
+    KillTimer(window_, kRefreshTimer);
+    KillTimer(window_, kWatchdogTimer);
+    UpdateInfo();
+    UpdateButtons();
+}
+
+void ScopeWindow::Clear() {
+    if (acquisition_.unsaved() &&
+        MessageBoxW(window_, L"Les points enregistr\u00E9s n'ont pas \u00E9t\u00E9 sauvegard\u00E9s. Les effacer ?",
+                    L"nydraScope", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    acquisition_.Clear();
+    plot_->SetRecord(&acquisition_.record(), std::nullopt);
+    UpdateInfo();
+    UpdateButtons();
+    SetStatus(L"Points effac\u00E9s.");
+}
+
+void ScopeWindow::OnMeasurement(long raw, float value, long tps) {
+    const Acquisition::Outcome outcome = acquisition_.Add(raw, value, tps);
+    info_dirty_ = true;
+    if (outcome == Acquisition::Outcome::kFailedReading) {
+        if (!unplugged_)
+            SetStatus(L"Interface d\u00E9branch\u00E9e ou sans r\u00E9ponse (lecture " + std::to_wstring(raw) +
+                      L") : ces points sont gard\u00E9s sans valeur, l'enregistrement reprend d\u00E8s qu'elle r\u00E9pond.");
+        unplugged_ = true;
+    } else if (unplugged_ && raw >= 0) {
+        unplugged_ = false;
+        SetStatus(L"L'interface r\u00E9pond de nouveau : enregistrement en cours\u2026");
+    }
+    if (outcome != Acquisition::Outcome::kFinished) return;
+    if (exit_code_ != 0) return;  // an unattended run that failed is ending
+    Stop(L"Enregistrement termin\u00E9 : " + std::to_wstring(acquisition_.record().size()) + L" points.");
+    if (unattended_ && exit_code_ == 0) Finish();  // unless stopping failed
+}
+
+void ScopeWindow::Finish() {
+    if (!SaveTo(options_.csv)) return;  // Fail ends the program
+    // Saved, but a recording in which no reading succeeded is no recording.
+    const Record& record = acquisition_.record();
+    bool any_reading = false;
+    for (size_t i = 0; i < record.size() && !any_reading; ++i) any_reading = record[i].raw >= 0;
+    if (!any_reading)
+        return Fail(L"aucune interface NYDRA n'a r\u00E9pondu pendant l'enregistrement (" +
+                    std::to_wstring(record.size()) + L" lectures sans r\u00E9ponse, enregistr\u00E9es dans " +
+                    options_.csv + L").");
+    PostMessageW(window_, kEnd, 0, 0);
+}
+
+bool ScopeWindow::SaveAs() {
+    wchar_t path[MAX_PATH] = L"mesures.csv";
+    OPENFILENAMEW dialog = {};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = window_;
+    dialog.lpstrFilter = L"Tableau CSV (*.csv)\0*.csv\0Tous les fichiers\0*.*\0";
+    dialog.lpstrFile = path;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.lpstrDefExt = L"csv";
+    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+    if (!GetSaveFileNameW(&dialog)) return false;
+    return SaveTo(path);
+}
+
+bool ScopeWindow::SaveTo(const std::wstring& path) {
+    const std::string text = CsvText(acquisition_.record(), UserCsvConventions(), Utf8(quantity_), Utf8(unit_));
+    const std::wstring failure = WriteWholeFile(path, text);
+    if (!failure.empty()) {
+        Fail(L"Impossible d'enregistrer " + path + L" : " + failure);
+        return false;
+    }
+    acquisition_.MarkSaved();
+    SetStatus(L"Enregistr\u00E9 dans " + path + L" (" + std::to_wstring(acquisition_.record().size()) +
+              L" points).");
+    return true;
+}
+
+void ScopeWindow::Fail(const std::wstring& message) {
+    SetStatus(message);
+    if (!unattended_) return;
+    // The window may be inside a call of the control (an event): it ends once that returns.
+    acquisition_.Stop();
+    ReportToConsole(L"nydraScope : " + message);
+    exit_code_ = 1;
+    PostMessageW(window_, kEnd, 0, 0);
+}
+
+}  // namespace scope

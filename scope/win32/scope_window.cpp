@@ -1,0 +1,344 @@
+// nydraScope's window: its children and layout, the control's creation, the texts and buttons that
+// follow the recording, closing.
+#include "scope_window.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <vector>
+
+#include "channels.h"
+#include "memory_property_bag.h"
+#include "nydra_interfaces.h"
+#include "plot_window.h"
+#include "user_conventions.h"
+
+namespace scope {
+namespace {
+
+constexpr UINT kCreateControl = WM_APP + 1;  // kEnd follows
+constexpr int kRefreshesPerText = 3;    // the curve grows ten times a second, the texts three
+constexpr SIZEL kControlExtent = {4471, 873};  // HIMETRIC: 169 x 33 pixels
+constexpr int kControlWidth = 169, kControlHeight = 33;
+constexpr int kMinimumWidth = 660, kMinimumHeight = 440;
+constexpr int kMargin = 8, kStatusHeight = 22;
+
+struct ChildDesign {
+    int id;
+    const wchar_t* window_class;
+    const wchar_t* text;
+    DWORD style;
+    int left, top, width, height;
+};
+
+constexpr DWORD kLabel = SS_LEFT | SS_NOPREFIX;
+constexpr DWORD kButton = WS_TABSTOP | BS_PUSHBUTTON;
+
+// Creation order is tab order.
+const ChildDesign kChildren[] = {
+    {kFirstLabel, L"STATIC", L"Voie :", kLabel, 10, 13, 38, 18},
+    {kChannelBox, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 50, 9, 80, 300},
+    {kFirstLabel + 1, L"STATIC", L"Calibre :", kLabel, 145, 13, 52, 18},
+    {kRangeBox, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 198, 9, 90, 200},
+    {kFirstLabel + 2, L"STATIC", L"Intervalle (ms) :", kLabel, 303, 13, 92, 18},
+    {kIntervalEdit, L"EDIT", L"", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 396, 10, 60, 22},
+    {kFirstLabel + 3, L"STATIC", L"Dur\u00E9e (s) :", kLabel, 470, 13, 64, 18},
+    {kDurationEdit, L"EDIT", L"", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 535, 10, 60, 22},
+    {kStartButton, L"BUTTON", L"D\u00E9marrer", kButton, 10, 42, 90, 26},
+    {kStopButton, L"BUTTON", L"Arr\u00EAter", kButton, 106, 42, 90, 26},
+    {kClearButton, L"BUTTON", L"Effacer", kButton, 202, 42, 90, 26},
+    {kSaveButton, L"BUTTON", L"Enregistrer\u2026", kButton, 298, 42, 100, 26},
+    {kModelText, L"STATIC", L"Mod\u00E8le : \u2014", kLabel, 10, 78, 170, 18},
+    {kRomText, L"STATIC", L"Interface : \u2014", kLabel, 185, 78, 420, 18},
+    {kValueText, L"STATIC", L"Valeur : \u2014", kLabel, 10, 98, 330, 18},
+    {kPointsText, L"STATIC", L"Points : 0", kLabel, 345, 98, 120, 18},
+    {kRateText, L"STATIC", L"Cadence : \u2014", kLabel, 470, 98, 160, 18},
+    {kStatusText, L"STATIC", L"", kLabel | SS_SUNKEN | SS_ENDELLIPSIS, 0, 0, 10, kStatusHeight},
+};
+constexpr int kPlotTop = 122;
+
+const wchar_t* ModelName(long model) {
+    switch (model) {
+        case 1: return L"KRT";
+        case 2: return L"Selvan";
+        case 3: return L"KRV";
+        case 4: return L"Selvan 2";
+        case 5: return L"KRT 2";
+        default: return L"aucune interface";
+    }
+}
+
+std::wstring Number(double value, int digits, const std::string& decimal_symbol) {
+    wchar_t text[64];
+    std::swprintf(text, 64, L"%.*g", digits, value);
+    std::wstring number = text;
+    const size_t point = number.find(L'.');
+    if (point != std::wstring::npos) number.replace(point, 1, Wide(decimal_symbol));
+    return number;
+}
+
+}  // namespace
+
+bool ScopeWindow::RegisterClass(HINSTANCE instance) {
+    if (!PlotWindow::RegisterClass(instance)) return false;
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = WindowProc;
+    window_class.hInstance = instance;
+    window_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    window_class.lpszClassName = kScopeClassName;
+    return RegisterClassExW(&window_class) != 0;
+}
+
+HWND ScopeWindow::Create(HINSTANCE instance, const Options& options, int show) {
+    auto* scope = new ScopeWindow(instance, options);
+    const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    // The window owns the object from WM_NCCREATE on and deletes it at WM_NCDESTROY.
+    HWND window = CreateWindowExW(0, kScopeClassName, L"nydraScope \u2014 enregistrement d'une mesure",
+                                  style, CW_USEDEFAULT, CW_USEDEFAULT, 820, 560, nullptr, nullptr,
+                                  instance, scope);
+    if (!window) return nullptr;
+    if (options.csv.empty()) {
+        ShowWindow(window, show);
+        UpdateWindow(window);
+    }
+    return window;
+}
+
+LRESULT ScopeWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+        case WM_CREATE:
+            return OnCreate() ? 0 : -1;
+        case kCreateControl:
+            CreateControl();
+            return 0;
+        case kEnd:
+            DestroyWindow(window_);
+            return 0;
+        case WM_SIZE:
+            Layout();
+            return 0;
+        case WM_GETMINMAXINFO: {
+            auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
+            limits->ptMinTrackSize = {kMinimumWidth, kMinimumHeight};
+            return 0;
+        }
+        case WM_COMMAND:
+            if (HIWORD(wparam) == BN_CLICKED) OnCommand(LOWORD(wparam));
+            return 0;
+        case WM_TIMER:
+            if (wparam == kRefreshTimer && info_dirty_) {
+                plot_->Refresh();
+                if (++refreshes_ % kRefreshesPerText == 0) UpdateInfo();
+            }
+            if (wparam == kWatchdogTimer)
+                Fail(L"Aucune mesure re\u00E7ue du contr\u00F4le : l'enregistrement n'a pas pu se faire.");
+            return 0;
+        case WM_CLOSE:
+            OnClose();
+            return 0;
+        case WM_DESTROY:
+            OnDestroy();
+            return 0;
+        default:
+            return DefWindowProcW(window_, message, wparam, lparam);
+    }
+}
+
+bool ScopeWindow::OnCreate() {
+    HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    for (const ChildDesign& design : kChildren) {
+        HWND child = CreateWindowExW(0, design.window_class, design.text,
+                                     WS_CHILD | WS_VISIBLE | design.style, design.left, design.top,
+                                     design.width, design.height, window_,
+                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(design.id)),
+                                     instance_, nullptr);
+        if (!child) return false;
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    plot_ = PlotWindow::Create(window_, kPlot, instance_);
+    if (!plot_) return false;
+    PlotAxes axes;
+    axes.decimal_symbol = UserCsvConventions().decimal_symbol;
+    plot_->SetAxes(axes);
+    plot_->SetRecord(&acquisition_.record(), std::nullopt);
+    for (int range = 0; range < kRangeCount; ++range)
+        SendMessageW(Child(kRangeBox), CB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(Wide(RangeName(range)).c_str()));
+    SendMessageW(Child(kRangeBox), CB_SETCURSEL, options_.range, 0);
+    SetWindowTextW(Child(kIntervalEdit), std::to_wstring(options_.interval_ms).c_str());
+    if (options_.duration_s)
+        SetWindowTextW(Child(kDurationEdit), Number(*options_.duration_s, 10, ".").c_str());
+    Layout();
+    UpdateButtons();
+    SetStatus(L"Cr\u00E9ation du contr\u00F4le ZAVOVO.nydra\u2026");
+    // The control comes once the window shows, so that a failure's message stands on it.
+    PostMessageW(window_, kCreateControl, 0, 0);
+    return true;
+}
+
+void ScopeWindow::Layout() {
+    RECT client;
+    GetClientRect(window_, &client);
+    const int status_top = client.bottom - kStatusHeight;
+    MoveWindow(Child(kStatusText), 0, status_top, client.right, kStatusHeight, TRUE);
+    if (plot_)
+        MoveWindow(plot_->window(), kMargin, kPlotTop, std::max<int>(client.right - 2 * kMargin, 1),
+                   std::max<int>(status_top - kMargin - kPlotTop, 1), TRUE);
+    if (site_) {
+        const int left = std::max<int>(client.right - kControlWidth - kMargin, 610);
+        site_->Move({left, 40, left + kControlWidth, 40 + kControlHeight});
+    }
+}
+
+void ScopeWindow::CreateControl() {
+    RECT client;
+    GetClientRect(window_, &client);
+    const int left = std::max<int>(client.right - kControlWidth - kMargin, 610);
+    const RECT place = {left, 40, left + kControlWidth, 40 + kControlHeight};
+    auto settings = container::MemoryPropertyBag::Create();
+    settings->AddInt32(L"_extentx", kControlExtent.cx);
+    settings->AddInt32(L"_extenty", kControlExtent.cy);
+    std::wstring error;
+    HRESULT status = S_OK;
+    site_ = container::ControlSite::Create(window_, place, L"ZAVOVO.nydra", settings.Get(),
+                                           kControlExtent, &error, &status);
+    if (!site_) {
+        if (AutomationErrorNumber(status) == kFileNotFound) {
+            error = L"Le pilote de l'interface, nydracomm32.dll, est introuvable (" +
+                    FailureText(status, L"File not found: nydracomm32.dll") +
+                    L"). Installez le pilote de l'interface NYDRA, puis relancez nydraScope.";
+        }
+        if (!unattended_) MessageBoxW(window_, error.c_str(), L"nydraScope", MB_OK | MB_ICONERROR);
+        Fail(error);
+        return;
+    }
+    nydra_.emplace(site_->Dispatch());
+    HRESULT hr = S_OK;
+    sink_ = TimerSink::Connect(site_->Dispatch(), this, &hr);
+    if (!sink_) {
+        Fail(L"Les mesures du contr\u00F4le ne peuvent pas \u00EAtre re\u00E7ues (TimerNydra) : " +
+             FailureText(hr, nullptr));
+        return;
+    }
+    const std::optional<long> model = nydra_->GetLong(kDispidTypeNydra);
+    if (!model) return Fail(nydra_->failure());
+    model_ = *model;
+    FillChannels();
+    UpdateInfo();
+    UpdateButtons();
+    if (model_ <= 0)
+        SetStatus(L"Aucune interface NYDRA ne r\u00E9pond : v\u00E9rifiez qu'elle est branch\u00E9e et allum\u00E9e.");
+    else
+        SetStatus(std::wstring(L"Pr\u00EAt : interface NYDRA ") + ModelName(model_) + L".");
+    if (!unattended_) return;
+    // Unattended, a channel that the interface lacks is refused rather than folded by the
+    // control onto another one.
+    const std::vector<int> channels = ChannelsOfModel(model_);
+    if (std::find(channels.begin(), channels.end(), options_.channel) == channels.end())
+        return Fail(std::wstring(L"l'interface NYDRA ") + ModelName(model_) + L" n'a pas la voie " +
+                    Wide(ChannelName(options_.channel)) + L".");
+    Start();
+}
+
+// The channels that the connected model has (every channel when none answered).
+void ScopeWindow::FillChannels() {
+    HWND box = Child(kChannelBox);
+    SendMessageW(box, CB_RESETCONTENT, 0, 0);
+    int selected = 0;
+    const std::vector<int> codes = ChannelsOfModel(model_);
+    for (size_t i = 0; i < codes.size(); ++i) {
+        SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(ChannelName(codes[i])).c_str()));
+        SendMessageW(box, CB_SETITEMDATA, i, codes[i]);
+        if (codes[i] == options_.channel) selected = static_cast<int>(i);
+    }
+    SendMessageW(box, CB_SETCURSEL, selected, 0);
+    EnableWindow(Child(kRangeBox), model_ == kKrvModel);
+}
+
+void ScopeWindow::OnCommand(int id) {
+    switch (id) {
+        case kStartButton: Start(); break;
+        case kStopButton: Stop(L"Enregistrement arr\u00EAt\u00E9 : " +
+                               std::to_wstring(acquisition_.record().size()) + L" points."); break;
+        case kClearButton: Clear(); break;
+        case kSaveButton: SaveAs(); break;
+        default: break;
+    }
+}
+
+void ScopeWindow::OnClose() {
+    if (!unattended_ && acquisition_.unsaved()) {
+        const int answer = MessageBoxW(
+            window_, L"Des points ne sont pas enregistr\u00E9s. Les enregistrer avant de quitter ?",
+            L"nydraScope", MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL || (answer == IDYES && !SaveAs())) return;
+    }
+    DestroyWindow(window_);
+}
+
+// Ending the program releases the control, which tells the driver to disconnect.
+void ScopeWindow::OnDestroy() {
+    KillTimer(window_, kRefreshTimer);
+    KillTimer(window_, kWatchdogTimer);
+    if (nydra_ && acquisition_.running()) nydra_->PutLong(kDispidInterval, 0);
+    if (sink_) sink_->Disconnect();
+    sink_.Reset();
+    nydra_.reset();
+    if (site_) site_->Close();
+    site_.Reset();
+    PostQuitMessage(exit_code_);
+}
+
+void ScopeWindow::UpdateInfo() {
+    const std::string decimal = UserCsvConventions().decimal_symbol;
+    SetText(kModelText, std::wstring(L"Mod\u00E8le : ") + ModelName(model_));
+    // The identification changes when the control connects again (after an unplugged interface).
+    if (nydra_) {
+        if (const std::optional<std::wstring> rom = nydra_->GetText(kDispidROM))
+            SetText(kRomText, L"Interface : " + *rom);
+    }
+    const Record& record = acquisition_.record();
+    std::wstring value = L"Valeur : \u2014";
+    if (!record.empty()) {
+        const Point& last = record.back();
+        value = last.Plottable()
+                    ? L"Valeur : " + quantity_ + L" " + symbol_ + L" = " +
+                          Number(last.value, 5, decimal) + L" " + unit_
+                    : L"Valeur : pas de r\u00E9ponse (lecture " + std::to_wstring(last.raw) + L")";
+    }
+    SetText(kValueText, value);
+    SetText(kPointsText, L"Points : " + std::to_wstring(record.size()));
+    const double rate = acquisition_.rate();
+    SetText(kRateText, rate > 0 ? L"Cadence : " + Number(rate, 4, decimal) + L" /s" : L"Cadence : \u2014");
+    plot_->Refresh();
+    info_dirty_ = false;
+}
+
+void ScopeWindow::UpdateButtons() {
+    const bool ready = nydra_.has_value();
+    const bool running = acquisition_.running();
+    EnableWindow(Child(kStartButton), ready && !running);
+    EnableWindow(Child(kStopButton), running);
+    EnableWindow(Child(kClearButton), !running && !acquisition_.record().empty());
+    EnableWindow(Child(kSaveButton), !running && !acquisition_.record().empty());
+    for (int id : {kChannelBox, kIntervalEdit, kDurationEdit}) EnableWindow(Child(id), ready && !running);
+    EnableWindow(Child(kRangeBox), ready && !running && model_ == kKrvModel);
+}
+
+void ScopeWindow::SetStatus(const std::wstring& text) { SetText(kStatusText, text); }
+
+// Repainting a text costs more than comparing it: only changes are shown.
+void ScopeWindow::SetText(int id, const std::wstring& text) {
+    if (TextOf(id) != text) SetWindowTextW(Child(id), text.c_str());
+}
+
+std::wstring ScopeWindow::TextOf(int id) const {
+    HWND child = Child(id);
+    std::wstring text(GetWindowTextLengthW(child) + 1, L'\0');
+    text.resize(GetWindowTextW(child, text.data(), static_cast<int>(text.size())));
+    return text;
+}
+
+}  // namespace scope
