@@ -11,7 +11,9 @@ export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all
 
 packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev
           g++-mingw-w64-i686 mingw-w64-tools wine wine32:i386 xvfb xauth x11-apps imagemagick
-          fonts-wine fonts-liberation)  # the fonts that Windows programs expect, for Wine
+          fonts-wine fonts-liberation  # the fonts that Windows programs expect, for Wine
+          wixl msitools wine64)  # the installer packages: wixl builds them, msibuild completes them,
+                                 # their tests install the x64 one in a 64-bit prefix
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
