@@ -133,12 +133,13 @@ check_installed_files() {
         grep -aq 'Demo_KRT1.exe' "$shortcut"
 }
 
-# read_channel EXPECTED: the installed VBScript sample, run by the 32-bit cscript from the prefix's
-# own folder (no driver beside it), reads EA0 held at mid-scale as EXPECTED describes.
-read_channel() {
-    local cscript="C:\\windows\\$system\\cscript.exe"
-    (cd "$WINEPREFIX/drive_c" && cmake -DCOMMAND="/usr/lib/wine/wine;$cscript;//nologo;$install_dir_windows\\samples\\read_channel.vbs;0" \
-        -DEXPECTED="$1" -DNYDRA_SIM="ea0=const:32768" -P "$run_and_match")
+# run_script SCRIPT EXPECTED [ARGS...]: the 32-bit cscript runs SCRIPT from the prefix's own folder
+# (no driver beside it), with EA0 held at mid-scale; its output is as EXPECTED describes.
+run_script() {
+    local cscript="C:\\windows\\$system\\cscript.exe" arguments
+    arguments=$(IFS=';'; echo "${*:3}")
+    (cd "$WINEPREFIX/drive_c" && cmake -DCOMMAND="/usr/lib/wine/wine;$cscript;//nologo;$1${arguments:+;$arguments}" \
+        -DEXPECTED="$2" -DNYDRA_SIM="ea0=const:32768" -P "$run_and_match")
 }
 
 # demo_shows FILTER: the installed demo, watched by the demo's window test (FILTER picks the case).
@@ -158,7 +159,8 @@ with_driver() {
     check "install with ADDLOCAL=Control,StandInDriver" msiexec /i "$(package_of "$1")" ADDLOCAL=Control,StandInDriver
     check_installed_files
     check "stand-in driver installed in $system" same_file "$WINEPREFIX/drive_c/windows/$system/nydracomm32.dll" "$driver"
-    check "VBScript sample reads EA0 with no regsvr32" read_channel "$expected_dir/read_channel.expected"
+    check "VBScript sample reads EA0 with no regsvr32" \
+        run_script "$install_dir_windows\\samples\\read_channel.vbs" "$expected_dir/read_channel.expected" 0
     check "demo shows the reading" demo_shows '*FixedReading*'
     check "uninstall" msiexec /x "$(package_of "$1")"
     snapshot after
@@ -171,7 +173,8 @@ without_driver() {
     check "install with the default features" msiexec /i "$(package_of "$1")"
     check_installed_files
     check "no driver installed" test ! -e "$WINEPREFIX/drive_c/windows/$system/nydracomm32.dll"
-    check "VBScript sample gets error 53" read_channel "$here/read_channel_no_driver.expected"
+    check "VBScript creates the control, and a reading gets error 53" \
+        run_script "$(winepath_of "$here/reading_error.vbs")" "$here/reading_error_no_driver.expected"
     check "demo shows error 53" demo_shows '*WithoutTheDriverLibrary*'
     check "uninstall" msiexec /x "$(package_of "$1")"
     snapshot after
@@ -191,29 +194,37 @@ existing_driver() {
     same_snapshots before after "uninstalling restores the prefix's files and registry"
 }
 
+# Wine does not carry out MigrateFeatureStates (the package asks for it, as Windows does it): each
+# installation here names the features it wants.
 upgrade() {
     use_prefix win64 prefix
     snapshot before
-    check "install x86" msiexec /i "$msi_x86" ADDLOCAL=Control,StandInDriver
-    check "one product installed" test "$(installed_products | wc -l)" -eq 1
+    local features=ADDLOCAL=Control,StandInDriver
+    check "install x86" msiexec /i "$msi_x86" $features
     local x86_product
     x86_product=$(installed_products)
-    check "install x64 of the same version" msiexec /i "$msi_x64"
+    check "one product installed" test "$(echo "$x86_product" | wc -w)" -eq 1
+    check "install x64 of the same version" msiexec /i "$msi_x64" $features
     local x64_product
     x64_product=$(installed_products)
-    check "x64 replaced x86" test "$(echo "$x64_product" | wc -l)" -eq 1 -a "$x64_product" != "$x86_product"
-    check "the stand-in driver was kept across the upgrade (feature migrated)" test -e "$WINEPREFIX/drive_c/windows/syswow64/nydracomm32.dll"
-    snapshot x64_installed
-    check "install x64 again" msiexec /i "$msi_x64"
-    snapshot x64_again
-    same_snapshots x64_installed x64_again "installing the same package again changes nothing"
-    check "install a newer version" msiexec /i "$msi_newer"
+    check "x64 replaced x86" test "$(echo "$x64_product" | wc -w)" -eq 1 -a "$x64_product" != "$x86_product"
+    check "the stand-in driver is still installed (the old one's own, replaced)" \
+        same_file "$WINEPREFIX/drive_c/windows/syswow64/nydracomm32.dll" "$driver"
+    snapshot installed --classes
+    snapshot installed_files --files
+    check "install x64 again" msiexec /i "$msi_x64" $features
+    check "still one product, the same" test "$(installed_products)" = "$x64_product"
+    snapshot again --classes
+    snapshot again_files --files
+    same_snapshots installed again "installing the same package again leaves the registration as it was"
+    same_snapshots installed_files again_files "installing the same package again duplicates no file"
+    check "install a newer version" msiexec /i "$msi_newer" $features
     local newer_product
     newer_product=$(installed_products)
-    check "the newer version replaced it" test "$(echo "$newer_product" | wc -l)" -eq 1 -a "$newer_product" != "$x64_product"
+    check "the newer version replaced it" test "$(echo "$newer_product" | wc -w)" -eq 1 -a "$newer_product" != "$x64_product"
     check_installed_files
     snapshot newer_installed
-    check "an older version is refused" refused /i "$msi_x64"
+    check "an older version is refused" refused /i "$msi_x64" $features
     snapshot older_refused
     same_snapshots newer_installed older_refused "the refused installation changes nothing"
     check "uninstall" msiexec /x "$msi_newer"

@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """Writes what a Wine prefix holds as sorted text lines, for comparing two states of a prefix:
 
-    prefix_snapshot.py PREFIX OUTPUT [--classes]
+    prefix_snapshot.py PREFIX OUTPUT [--classes | --files]
 
 The registry comes from the prefix's own files (system.reg: HKLM, user.reg: HKCU, userdef.reg:
 HKU\\.DEFAULT), read after the prefix's wineserver has ended and saved them: one line per key and
 one per value, without the times at which keys were last written. The files are those of drive_c
 with their sizes and modification times. With --classes, only the COM classes' registry is
 written (HKLM\\Software\\Classes in both views, without the installer's own records under
-Installer): what registering a server writes.
+Installer): what registering a server writes. With --files, only the files, without their times.
 
 Left out, being no program's but Wine's or Windows Installer's own: the description of the
 display hardware, which Wine rewrites (with the time) whenever its desktop starts on a display,
@@ -60,7 +60,7 @@ def without_noise(lines):
             if '\t' in line or line in holding or not INSTALLER_BOOKKEEPING.match(line)]
 
 
-def file_lines(root):
+def file_lines(root, times=True):
     lines = []
     for folder, directories, files in os.walk(root):
         for name in directories + files:
@@ -72,15 +72,15 @@ def file_lines(root):
                 lines.append('D ' + shown)
             else:
                 status = os.stat(path)
-                lines.append('F %s %d %d' % (shown, status.st_size, status.st_mtime_ns))
+                lines.append('F %s %d' % (shown, status.st_size) + (' %d' % status.st_mtime_ns if times else ''))
     return lines
 
 
 def main():
     prefix, output = sys.argv[1], sys.argv[2]
-    classes_only = '--classes' in sys.argv[3:]
+    classes_only, files_only = '--classes' in sys.argv[3:], '--files' in sys.argv[3:]
     lines = []
-    for file_name, hive in HIVES:
+    for file_name, hive in HIVES if not files_only else ():
         path = os.path.join(prefix, file_name)
         if os.path.exists(path):
             lines += registry_lines(path, hive)
@@ -89,7 +89,7 @@ def main():
         lines = [line for line in lines
                  if CLASSES.match(line) and not INSTALLER_RECORDS.match(line)]
     else:
-        files = file_lines(os.path.join(prefix, 'drive_c'))
+        files = file_lines(os.path.join(prefix, 'drive_c'), times=not files_only)
         if not any(line.split(' ', 1)[1].startswith('windows/Installer/') for line in files):
             files = [line for line in files if line != INSTALLER_FOLDER]
         lines += files
