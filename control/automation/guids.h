@@ -14,3 +14,6 @@
 #define NYDRA_GUID_VOIESKRT_TEXT "{DDB57697-F315-455D-B81C-DA2C505E0CA6}"
 // Enumeration Vcalibre
 #define NYDRA_GUID_VCALIBRE_TEXT "{106AB988-3785-4F56-BD4B-D8568CC61178}"
+
+// The library's description, as written into ZAVOVO.tlb and registered with it.
+#define NYDRA_LIBRARY_DESCRIPTION_TEXT "les Zavovo en ligne Version 7.15"

@@ -1,157 +1,267 @@
-// Self-registration of nydraX1.ocx: the class nydra as an ActiveX control and its type library.
+// Self-registration of nydraX1.ocx from the one table of its registry entries (registry_table.h):
+// the class nydra as an ActiveX control for 32-bit hosts, the same class through the system's DLL
+// surrogate for 64-bit hosts, and the type library ZAVOVO with its interfaces in both views. No
+// component category is registered: the control is marked neither safe for scripting nor safe
+// for initialisation.
 //
-// Under HKEY_CLASSES_ROOT:
-//   ZAVOVO.nydra                    = "nydra"
-//   ZAVOVO.nydra\CLSID              = {CLSID_nydra}
-//   CLSID\{CLSID_nydra}             = "nydra"
-//     InprocServer32                = <path of nydraX1.ocx>, ThreadingModel = "Apartment"
-//     ProgID                        = "ZAVOVO.nydra"
-//     Control                         (no value: an ActiveX control, visible at run time)
-//     MiscStatus                    = "164241" (0x28191), and MiscStatus\1 the same for DVASPECT_CONTENT
-//     ToolboxBitmap32               = "<path>, 30000"
-//     TypeLib                       = {LIBID_ZAVOVO}
-//     Version                       = "1.0"
-// and what RegisterTypeLib writes for ZAVOVO 1.0 (TypeLib\{LIBID_ZAVOVO}, Interface\{...} of
-// _nydra and __nydra). No component category is registered: the control is marked neither safe
-// for scripting nor safe for initialisation.
-//
-// Unregistering removes exactly these: the class key, the ProgID when it still names this class,
-// and the type library's registration.
+// Registering writes every row into each view it names that the system has; when a write fails,
+// only what this call changed is undone (keys it created, values it set or replaced). Unregistering
+// removes the rows' values and the keys they leave empty, group by group, and only the groups that
+// name this module: a stale copy of the ocx elsewhere leaves the live registration alone.
 #include <windows.h>
 #include <oleauto.h>
 #include <olectl.h>
 #include <wrl/client.h>
 
-#include <cstring>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "com_support.h"
 #include "nydra_interfaces.h"
+#include "registry_table.h"
 #include "server.h"
 
 using Microsoft::WRL::ComPtr;
 using nydrax1::com::unique_hkey;
+namespace registry = nydrax1::registry;
 
 namespace {
 
-constexpr wchar_t kProgId[] = L"ZAVOVO.nydra";
-constexpr wchar_t kClassName[] = L"nydra";
-constexpr DWORD kMiscStatus = OLEMISC_RECOMPOSEONRESIZE | OLEMISC_CANTLINKINSIDE | OLEMISC_INSIDEOUT |
-                              OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_ALIGNABLE | OLEMISC_SETCLIENTSITEFIRST;
-static_assert(kMiscStatus == 0x28191, "the control's OLE miscellaneous status");
-constexpr int kToolboxBitmapId = 30000;
+static_assert((OLEMISC_RECOMPOSEONRESIZE | OLEMISC_CANTLINKINSIDE | OLEMISC_INSIDEOUT | OLEMISC_ACTIVATEWHENVISIBLE |
+               OLEMISC_ALIGNABLE | OLEMISC_SETCLIENTSITEFIRST) == 164241,
+              "the control's OLE miscellaneous status, as the table writes it");
+static_assert(kZavovoVersionMajor == 1 && kZavovoVersionMinor == 0, "the table registers ZAVOVO 1.0");
 
-std::wstring Widen(const char* ascii) { return std::wstring(ascii, ascii + strlen(ascii)); }
-
-struct RegistryEntry {
-    std::wstring key;   // under HKEY_CLASSES_ROOT
-    const wchar_t* name;  // nullptr: the key's default value
-    std::wstring value;
-    bool has_value;
+// The views this system has, with the flag that opens each.
+struct ViewAccess {
+    registry::View view;
+    REGSAM flag;
 };
 
-std::vector<RegistryEntry> ClassEntries(const std::wstring& module_path) {
-    const std::wstring clsid = Widen(NYDRA_CLSID_TEXT);
-    const std::wstring class_key = L"CLSID\\" + clsid;
-    const std::wstring misc_status = std::to_wstring(kMiscStatus);
-    return {
-        // The ProgID's CLSID first: a ProgID key without it is never one of ours.
-        {std::wstring(kProgId) + L"\\CLSID", nullptr, clsid, true},
-        {kProgId, nullptr, kClassName, true},
-        {class_key, nullptr, kClassName, true},
-        {class_key + L"\\InprocServer32", nullptr, module_path, true},
-        {class_key + L"\\InprocServer32", L"ThreadingModel", L"Apartment", true},
-        {class_key + L"\\ProgID", nullptr, kProgId, true},
-        {class_key + L"\\Control", nullptr, L"", false},
-        {class_key + L"\\MiscStatus", nullptr, misc_status, true},
-        {class_key + L"\\MiscStatus\\1", nullptr, misc_status, true},
-        {class_key + L"\\ToolboxBitmap32", nullptr, module_path + L", " + std::to_wstring(kToolboxBitmapId), true},
-        {class_key + L"\\TypeLib", nullptr, Widen(NYDRA_LIBID_TEXT), true},
-        {class_key + L"\\Version", nullptr, L"1.0", true},
-    };
+std::vector<ViewAccess> SystemViews() {
+    BOOL wow64 = FALSE;
+    if (!IsWow64Process(GetCurrentProcess(), &wow64)) wow64 = FALSE;
+    if (!wow64) return {{registry::kView32, 0}};
+    return {{registry::kView32, KEY_WOW64_32KEY}, {registry::kView64, KEY_WOW64_64KEY}};
 }
 
-HRESULT Write(const RegistryEntry& entry) {
-    unique_hkey key;
-    LSTATUS status = RegCreateKeyExW(HKEY_CLASSES_ROOT, entry.key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                     KEY_SET_VALUE, nullptr, key.put(), nullptr);
-    if (status != ERROR_SUCCESS) return HRESULT_FROM_WIN32(status);
-    if (!entry.has_value) return S_OK;
-    const auto* bytes = reinterpret_cast<const BYTE*>(entry.value.c_str());
-    const DWORD size = static_cast<DWORD>((entry.value.size() + 1) * sizeof(wchar_t));
-    status = RegSetValueExW(key.get(), entry.name, 0, REG_SZ, bytes, size);
-    return status == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(status);
+bool SameText(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
 }
 
-// The default value of HKCR\<key>, or an empty text.
-std::wstring DefaultValue(const std::wstring& key) {
-    wchar_t value[64] = {};
-    DWORD size = sizeof value - sizeof(wchar_t);
-    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
-        return std::wstring();
-    return value;
+// A value as it is in the registry.
+struct StoredValue {
+    bool exists = false;
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+};
+
+StoredValue Read(HKEY key, const std::wstring& name) {
+    StoredValue stored;
+    DWORD size = 0;
+    if (RegQueryValueExW(key, name.c_str(), nullptr, &stored.type, nullptr, &size) != ERROR_SUCCESS) return stored;
+    stored.data.resize(size);
+    if (RegQueryValueExW(key, name.c_str(), nullptr, &stored.type, stored.data.data(), &size) != ERROR_SUCCESS)
+        return StoredValue();
+    stored.data.resize(size);
+    stored.exists = true;
+    return stored;
 }
 
-HRESULT DeleteTree(const std::wstring& key) {
-    const LSTATUS status = RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str());
-    if (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND) {
-        RegDeleteKeyW(HKEY_CLASSES_ROOT, key.c_str());  // RegDeleteTree empties the key; this removes it
-        return S_OK;
+std::wstring TextOf(const StoredValue& stored) {
+    if (!stored.exists || (stored.type != REG_SZ && stored.type != REG_EXPAND_SZ)) return std::wstring();
+    std::wstring text(reinterpret_cast<const wchar_t*>(stored.data.data()), stored.data.size() / sizeof(wchar_t));
+    while (!text.empty() && text.back() == L'\0') text.pop_back();
+    return text;
+}
+
+LSTATUS SetText(HKEY key, const std::wstring& name, const std::wstring& text) {
+    return RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                          static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+}
+
+LSTATUS Open(const std::wstring& path, REGSAM access, unique_hkey& key) {
+    return RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, access, key.put());
+}
+
+// Writes rows and remembers what it changed, so that a failure part-way undoes exactly that.
+class JournaledWriter {
+public:
+    HRESULT Write(const registry::Row& row, REGSAM view) {
+        unique_hkey key;
+        // Key by key from the top, so that every key this call creates is known.
+        for (size_t end = 0; end != std::wstring::npos;) {
+            end = row.key.find(L'\\', end + 1);
+            const std::wstring path = row.key.substr(0, end);
+            DWORD disposition = 0;
+            const LSTATUS status = RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                                   KEY_QUERY_VALUE | KEY_SET_VALUE | view, nullptr, key.put(),
+                                                   &disposition);
+            if (status != ERROR_SUCCESS) return HRESULT_FROM_WIN32(status);
+            if (disposition == REG_CREATED_NEW_KEY) created_.push_back({path, view});
+        }
+        if (!row.has_value) return S_OK;
+        changed_.push_back({row.key, row.name, view, Read(key.get(), row.name)});
+        const LSTATUS status = SetText(key.get(), row.name, row.value);
+        return status == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(status);
     }
-    return HRESULT_FROM_WIN32(status);
+
+    void RollBack() noexcept {
+        for (auto value = changed_.rbegin(); value != changed_.rend(); ++value) {
+            unique_hkey key;
+            if (Open(value->key, KEY_SET_VALUE | value->view, key) != ERROR_SUCCESS) continue;
+            if (value->before.exists) {
+                RegSetValueExW(key.get(), value->name.c_str(), 0, value->before.type, value->before.data.data(),
+                               static_cast<DWORD>(value->before.data.size()));
+            } else {
+                RegDeleteValueW(key.get(), value->name.c_str());
+            }
+        }
+        for (auto created = created_.rbegin(); created != created_.rend(); ++created)
+            RegDeleteKeyExW(HKEY_CLASSES_ROOT, created->key.c_str(), created->view, 0);
+        changed_.clear();
+        created_.clear();
+    }
+
+private:
+    struct CreatedKey {
+        std::wstring key;
+        REGSAM view;
+    };
+    struct ChangedValue {
+        std::wstring key;
+        std::wstring name;
+        REGSAM view;
+        StoredValue before;
+    };
+    std::vector<CreatedKey> created_;
+    std::vector<ChangedValue> changed_;
+};
+
+// Whether a group is this module's to remove: each of its identifying rows finds, in each view it
+// names, either nothing or the value that this module writes.
+bool BelongsToThisModule(const std::vector<registry::Row>& rows, registry::Group group,
+                         const std::vector<ViewAccess>& views) {
+    for (const registry::Row& row : rows) {
+        if (row.group != group || !row.identifies) continue;
+        for (const ViewAccess& view : views) {
+            if (!(row.views & view.view)) continue;
+            unique_hkey key;
+            if (Open(row.key, KEY_QUERY_VALUE | view.flag, key) != ERROR_SUCCESS) continue;
+            const StoredValue stored = Read(key.get(), row.name);
+            if (stored.exists && !SameText(TextOf(stored), row.value)) return false;
+        }
+    }
+    return true;
 }
 
-HRESULT RegisterTypeLibrary(const std::wstring& module_path) {
-    ComPtr<ITypeLib> library;
-    RETURN_IF_FAILED(nydrax1::server::TypeLibrary(&library));
-    return RegisterTypeLib(library.Get(), const_cast<LPOLESTR>(module_path.c_str()), nullptr);
+size_t Depth(const std::wstring& key) { return std::count(key.begin(), key.end(), L'\\'); }
+
+// The keys that removing a group may delete once they are empty: its rows' keys and their parents,
+// but not the shared folders at the top of HKCR (CLSID, AppID, TypeLib, Interface). Deepest first.
+std::vector<std::wstring> KeysOf(const std::vector<registry::Row>& rows, registry::Group group) {
+    std::vector<std::wstring> keys;
+    for (const registry::Row& row : rows) {
+        if (row.group != group) continue;
+        keys.push_back(row.key);
+        for (size_t slash = row.key.rfind(L'\\'); slash != std::wstring::npos && slash > 0;
+             slash = row.key.rfind(L'\\', slash - 1)) {
+            const std::wstring parent = row.key.substr(0, slash);
+            if (Depth(parent) > 0) keys.push_back(parent);
+        }
+    }
+    std::sort(keys.begin(), keys.end(), [](const std::wstring& a, const std::wstring& b) {
+        return Depth(a) != Depth(b) ? Depth(a) > Depth(b) : a < b;
+    });
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
 }
 
-HRESULT UnregisterTypeLibrary() {
-    // Not registered (any more) is what was asked.
-    BSTR registered_path = nullptr;
-    if (FAILED(QueryPathOfRegTypeLib(LIBID_ZAVOVO, kZavovoVersionMajor, kZavovoVersionMinor, 0, &registered_path)))
-        return S_OK;
-    SysFreeString(registered_path);
-    return UnRegisterTypeLib(LIBID_ZAVOVO, kZavovoVersionMajor, kZavovoVersionMinor, 0, SYS_WIN32);
+HRESULT DeleteIfEmpty(const std::wstring& path, REGSAM view) {
+    unique_hkey key;
+    LSTATUS status = Open(path, KEY_READ | view, key);
+    if (status == ERROR_FILE_NOT_FOUND) return S_OK;
+    if (status != ERROR_SUCCESS) return HRESULT_FROM_WIN32(status);
+    DWORD subkeys = 0, values = 0;
+    status = RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                              nullptr, nullptr, nullptr);
+    if (status != ERROR_SUCCESS) return HRESULT_FROM_WIN32(status);
+    key.reset();
+    if (subkeys != 0 || values != 0) return S_OK;  // holds something that is not ours
+    status = RegDeleteKeyExW(HKEY_CLASSES_ROOT, path.c_str(), view, 0);
+    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND ? S_OK : HRESULT_FROM_WIN32(status);
 }
 
-HRESULT UnregisterClass() {
-    HRESULT result = DeleteTree(L"CLSID\\" + Widen(NYDRA_CLSID_TEXT));
-    // The ProgID may have been taken over by another server since: then it is not ours to remove.
-    const std::wstring owner = DefaultValue(std::wstring(kProgId) + L"\\CLSID");
-    if (CompareStringOrdinal(owner.c_str(), -1, Widen(NYDRA_CLSID_TEXT).c_str(), -1, TRUE) == CSTR_EQUAL) {
-        const HRESULT hr = DeleteTree(kProgId);
-        if (SUCCEEDED(result)) result = hr;
+// Removes the group's values and the keys they leave empty.
+HRESULT RemoveGroup(const std::vector<registry::Row>& rows, registry::Group group,
+                    const std::vector<ViewAccess>& views) {
+    HRESULT result = S_OK;
+    for (const ViewAccess& view : views) {
+        for (const registry::Row& row : rows) {
+            if (row.group != group || !(row.views & view.view) || !row.has_value) continue;
+            unique_hkey key;
+            if (Open(row.key, KEY_SET_VALUE | view.flag, key) != ERROR_SUCCESS) continue;
+            const LSTATUS status = RegDeleteValueW(key.get(), row.name.c_str());
+            if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND && SUCCEEDED(result))
+                result = HRESULT_FROM_WIN32(status);
+        }
+        for (const std::wstring& key : KeysOf(rows, group)) {
+            const HRESULT hr = DeleteIfEmpty(key, view.flag);
+            if (FAILED(hr) && SUCCEEDED(result)) result = hr;
+        }
     }
     return result;
 }
 
-}  // namespace
-
-extern "C" HRESULT __stdcall DllUnregisterServer() {
-    const HRESULT library = UnregisterTypeLibrary();
-    const HRESULT classes = UnregisterClass();
-    if (FAILED(library)) return SELFREG_E_TYPELIB;
-    if (FAILED(classes)) return SELFREG_E_CLASS;
-    return S_OK;
+std::vector<registry::Row> ThisModulesRows() {
+    const std::wstring module_path = nydrax1::server::ModulePath();
+    return registry::Rows(module_path, registry::FolderOf(module_path));
 }
 
-extern "C" HRESULT __stdcall DllRegisterServer() try {
-    const std::wstring module_path = nydrax1::server::ModulePath();
-    if (module_path.empty()) return SELFREG_E_CLASS;
-    if (FAILED(RegisterTypeLibrary(module_path))) {
-        DllUnregisterServer();
-        return SELFREG_E_TYPELIB;
-    }
-    for (const RegistryEntry& entry : ClassEntries(module_path)) {
-        if (FAILED(Write(entry))) {
-            DllUnregisterServer();
-            return SELFREG_E_CLASS;
-        }
-    }
+}  // namespace
+
+extern "C" HRESULT __stdcall DllUnregisterServer() try {
+    if (nydrax1::server::ModulePath().empty()) return SELFREG_E_CLASS;
+    const std::vector<registry::Row> rows = ThisModulesRows();
+    const std::vector<ViewAccess> views = SystemViews();
+    // What another copy of the ocx registered since is not ours to remove; nor is the ProgID, which
+    // names the same class for every copy, while the class is another copy's.
+    const bool library_ours = BelongsToThisModule(rows, registry::Group::kTypeLibrary, views);
+    const bool class_ours = BelongsToThisModule(rows, registry::Group::kClass, views);
+    const bool progid_ours = class_ours && BelongsToThisModule(rows, registry::Group::kProgId, views);
+    const HRESULT library = library_ours ? RemoveGroup(rows, registry::Group::kTypeLibrary, views) : S_OK;
+    const HRESULT progid = progid_ours ? RemoveGroup(rows, registry::Group::kProgId, views) : S_OK;
+    const HRESULT classes = class_ours ? RemoveGroup(rows, registry::Group::kClass, views) : S_OK;
+    if (FAILED(library)) return SELFREG_E_TYPELIB;
+    if (FAILED(progid) || FAILED(classes)) return SELFREG_E_CLASS;
     return S_OK;
 } catch (...) {
     return E_OUTOFMEMORY;
+}
+
+extern "C" HRESULT __stdcall DllRegisterServer() {
+    JournaledWriter writer;
+    try {
+        const std::vector<registry::Row> rows = ThisModulesRows();
+        if (nydrax1::server::ModulePath().empty()) return SELFREG_E_CLASS;
+        // The library is registered only if this module's resource holds one that loads.
+        ComPtr<ITypeLib> library;
+        if (FAILED(nydrax1::server::TypeLibrary(&library))) return SELFREG_E_TYPELIB;
+
+        for (const ViewAccess& view : SystemViews()) {
+            for (const registry::Row& row : rows) {
+                if (!(row.views & view.view)) continue;
+                if (FAILED(writer.Write(row, view.flag))) {
+                    writer.RollBack();
+                    return row.group == registry::Group::kTypeLibrary ? SELFREG_E_TYPELIB : SELFREG_E_CLASS;
+                }
+            }
+        }
+        return S_OK;
+    } catch (...) {
+        writer.RollBack();
+        return E_OUTOFMEMORY;
+    }
 }

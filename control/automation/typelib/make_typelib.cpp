@@ -318,7 +318,7 @@ HRESULT WriteLibrary(const wchar_t* file) {
     RETURN_IF_FAILED(lib->SetVersion(kZavovoVersionMajor, kZavovoVersionMinor));
     RETURN_IF_FAILED(lib->SetLcid(0));
     RETURN_IF_FAILED(lib->SetLibFlags(LIBFLAG_FCONTROL));
-    RETURN_IF_FAILED(lib->SetDocString(const_cast<LPOLESTR>(L"les Zavovo en ligne Version 7.15")));
+    RETURN_IF_FAILED(lib->SetDocString(const_cast<LPOLESTR>(L"" NYDRA_LIBRARY_DESCRIPTION_TEXT)));
 
     // The five descriptions, in the library's order; all exist before any refers to another.
     ComPtr<ICreateTypeInfo> dual, coclass, events, voies, calibres;
