@@ -5,7 +5,8 @@
 #   templates         makes the pristine win32 and win64 templates (once; the tests' fixture)
 #   x86, x64          the package with the stand-in driver selected (ADDLOCAL), in a prefix of its
 #                     platform: files, shortcut, a VBScript sample reading a channel and the demo
-#                     showing a reading, with no regsvr32; uninstalling restores the prefix
+#                     showing a reading, with no regsvr32 (x64: also a 64-bit client, through the
+#                     DLL surrogate); uninstalling restores the prefix
 #   x86.no_driver, x64.no_driver
 #                     the default features: no driver installed, the sample gets error 53 and
 #                     the demo shows it; uninstalling restores the prefix
@@ -24,6 +25,8 @@ set -euo pipefail
 source "$1"
 case_name=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# Only the prefixes made here are used, started and stopped: never the one of the environment.
+unset WINEPREFIX WINEARCH
 # Wine's menu builder would copy the Start-menu shortcut into this machine's own desktop menus.
 export WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
 
@@ -72,11 +75,15 @@ make_template() {
     touch "$templates/$arch/.nydra-template"
 }
 
-# Runs cscript once, so that what Wine registers at its first run (its own type library) is in
-# the prefix before the first snapshot, not counted as the package's.
+# Runs cscript once (the 32-bit one, and the 64-bit one in a 64-bit prefix), so that what Wine
+# registers at its first run (its own type library) is in the prefix before the first snapshot,
+# not counted as the package's.
 first_run() {
     echo 'WScript.Echo "ready"' > "$WINEPREFIX/drive_c/first_run.vbs"
     /usr/lib/wine/wine "C:\\windows\\$system\\cscript.exe" //nologo 'C:\first_run.vbs' </dev/null >/dev/null 2>&1
+    if [ "$arch" = win64 ]; then
+        "$wine_native" 'C:\windows\system32\cscript.exe' //nologo 'C:\first_run.vbs' </dev/null >/dev/null 2>&1
+    fi
     rm "$WINEPREFIX/drive_c/first_run.vbs"
 }
 
@@ -142,6 +149,18 @@ run_script() {
         -DEXPECTED="$2" -DNYDRA_SIM="ea0=const:32768" -P "$run_and_match")
 }
 
+# A 64-bit client, the 64-bit cscript, creates the control through the DLL surrogate (a 32-bit
+# dllhost) and reads from it. Its output goes to a file: the surrogate outlives the client, and
+# whoever waited for the end of a pipe that it holds would wait for it.
+read_from_64bit_client() {
+    (cd "$WINEPREFIX/drive_c" && "$wine_native" 'C:\windows\system32\cscript.exe' //nologo \
+        "$(winepath_of "$here/create_and_read.vbs")" </dev/null >"$case_dir/client64.txt" 2>&1)
+    local matched=0
+    cmake -DCOMMAND="cat;$case_dir/client64.txt" -DEXPECTED="$here/create_and_read.expected" -P "$run_and_match" || matched=$?
+    stop_prefix  # ends the surrogate, which holds the ocx and the driver
+    return $matched
+}
+
 # demo_shows FILTER: the installed demo, watched by the demo's window test (FILTER picks the case).
 demo_shows() {
     mkdir -p "$case_dir/artifacts"
@@ -162,6 +181,7 @@ with_driver() {
     check "VBScript sample reads EA0 with no regsvr32" \
         run_script "$install_dir_windows\\samples\\read_channel.vbs" "$expected_dir/read_channel.expected" 0
     check "demo shows the reading" demo_shows '*FixedReading*'
+    [ "$1" = win64 ] && check "a 64-bit client reads through the DLL surrogate" read_from_64bit_client
     check "uninstall" msiexec /x "$(package_of "$1")"
     snapshot after
     same_snapshots before after "uninstalling restores the prefix's files and registry"
@@ -174,7 +194,7 @@ without_driver() {
     check_installed_files
     check "no driver installed" test ! -e "$WINEPREFIX/drive_c/windows/$system/nydracomm32.dll"
     check "VBScript creates the control, and a reading gets error 53" \
-        run_script "$(winepath_of "$here/reading_error.vbs")" "$here/reading_error_no_driver.expected"
+        run_script "$(winepath_of "$here/create_and_read.vbs")" "$here/create_and_read_no_driver.expected"
     check "demo shows error 53" demo_shows '*WithoutTheDriverLibrary*'
     check "uninstall" msiexec /x "$(package_of "$1")"
     snapshot after
@@ -266,7 +286,7 @@ case $case_name in
     registry.x64) registry win64 ;;
     *) echo "unknown case $case_name"; exit 2 ;;
 esac
-stop_prefix 2>/dev/null || true
+if [ -n "${WINEPREFIX:-}" ]; then stop_prefix; fi
 if [ $failures -ne 0 ]; then
     echo "$failures check(s) failed; prefixes and snapshots kept in $case_dir"
     exit 1
