@@ -136,8 +136,9 @@ check_installed_files() {
     local shortcut
     shortcut=$(find "$WINEPREFIX/drive_c" -path '*/Start Menu/Programs/nydraX1/Demo_KRT1.lnk' | head -1)
     check "Start-menu shortcut" test -n "$shortcut"
-    [ -n "$shortcut" ] && check "shortcut starts the installed demo" \
-        grep -aq 'Demo_KRT1.exe' "$shortcut"
+    if [ -n "$shortcut" ]; then
+        check "the shortcut starts the installed demo" grep -aq "$program_files.nydraX1.Demo_KRT1.exe" "$shortcut"
+    fi
 }
 
 # run_script SCRIPT EXPECTED [ARGS...]: the 32-bit cscript runs SCRIPT from the prefix's own folder
@@ -181,7 +182,9 @@ with_driver() {
     check "VBScript sample reads EA0 with no regsvr32" \
         run_script "$install_dir_windows\\samples\\read_channel.vbs" "$expected_dir/read_channel.expected" 0
     check "demo shows the reading" demo_shows '*FixedReading*'
-    [ "$1" = win64 ] && check "a 64-bit client reads through the DLL surrogate" read_from_64bit_client
+    if [ "$1" = win64 ]; then
+        check "a 64-bit client reads through the DLL surrogate" read_from_64bit_client
+    fi
     check "uninstall" msiexec /x "$(package_of "$1")"
     snapshot after
     same_snapshots before after "uninstalling restores the prefix's files and registry"
