@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # Shared set-up of the two commands: installs the Debian packages that are missing, makes the
-# 32-bit Wine prefix in the build folder, and configures and builds both sides. Run again, it
-# installs nothing and rebuilds only what changed.
+# 32-bit Wine prefix in the build folder (and a 64-bit one, for 64-bit hosts of the control), and
+# configures and builds both sides and the 64-bit clients. Run again, it installs nothing and
+# rebuilds only what changed.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build"
 prefix="$build/wineprefix"
+prefix64="$build/wineprefix64"
 export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all
 
 packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev
           g++-mingw-w64-i686 mingw-w64-tools wine wine32:i386 xvfb xauth x11-apps imagemagick
           fonts-wine fonts-liberation  # the fonts that Windows programs expect, for Wine
-          wixl msitools wine64)  # the installer packages: wixl builds them, msibuild completes them,
-                                 # their tests install the x64 one in a 64-bit prefix
+          wine64 g++-mingw-w64-x86-64  # 64-bit hosts: the 64-bit prefix and test clients
+          wixl msitools)  # the installer packages: wixl builds them, msibuild completes them
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
@@ -31,16 +33,21 @@ install_missing_packages() {
         "${missing[@]}" </dev/null
 }
 
-# A prefix made before wine32 was installed cannot run 32-bit programs: the mark is written only
-# once a 32-bit program has run in it.
+# A prefix made before wine32 (or wine64) was installed cannot run its programs: the mark is
+# written only once each kind of program has run in it.
+# make_wine_prefix PREFIX ARCH COMMAND-INTERPRETER...
 make_wine_prefix() {
+    local prefix=$1 arch=$2 program
+    shift 2
     [ -f "$prefix/.nydra-ready" ] && return
-    echo "== making the Wine prefix $prefix"
+    echo "== making the Wine prefix $prefix ($arch)"
     rm -rf "$prefix"
     mkdir -p "$build"
-    wineboot -i >/dev/null 2>&1 </dev/null
-    wineserver -w
-    wine cmd /c exit 0 </dev/null >/dev/null 2>&1
+    WINEPREFIX="$prefix" WINEARCH=$arch wineboot -i >/dev/null 2>&1 </dev/null
+    WINEPREFIX="$prefix" wineserver -w
+    for program in "$@"; do
+        WINEPREFIX="$prefix" WINEARCH=$arch wine "$program" /c exit 0 </dev/null >/dev/null 2>&1
+    done
     touch "$prefix/.nydra-ready"
 }
 
@@ -50,11 +57,21 @@ build_both_sides() {
     echo "== building for Windows (i686)"
     cmake --build "$build/win32" -j2 -- --no-print-directory | grep -v '^\[' || true
     [ "${PIPESTATUS[0]}" -eq 0 ] || { cmake --build "$build/win32" -j1; exit 1; }
-    cmake -S "$root" -B "$build/native" -DNYDRA_WIN32_BUILD_DIR="$build/win32" \
+    cmake -S "$root" -B "$build/native" -DNYDRA_WIN32_BUILD_DIR="$build/win32" -DNYDRA_WIN64_BUILD_DIR="$build/win64" \
           -DNYDRA_BUILD_CONTROL=ON -DNYDRA_BUILD_SIM=ON >/dev/null
     echo "== building natively"
     cmake --build "$build/native" -j2 -- --no-print-directory | grep -v '^\[' || true
     [ "${PIPESTATUS[0]}" -eq 0 ] || { cmake --build "$build/native" -j1; exit 1; }
+}
+
+# The 64-bit clients of the control (control/automation/tests/win64), whose tests join the native run.
+build_win64_clients() {
+    cmake -S "$root/control/automation/tests/win64" -B "$build/win64" \
+          -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" -DNYDRA_WIN32_BUILD_DIR="$build/win32" \
+          -DNYDRA_WINEPREFIX64="$prefix64" >/dev/null
+    echo "== building the 64-bit clients (x86_64)"
+    cmake --build "$build/win64" -j2 -- --no-print-directory | grep -v '^\[' || true
+    [ "${PIPESTATUS[0]}" -eq 0 ] || { cmake --build "$build/win64" -j1; exit 1; }
 }
 
 # The stand-in driver goes where every program of the prefix finds it by file name, as a
@@ -62,12 +79,20 @@ build_both_sides() {
 install_into_prefix() {
     cmake --build "$build/win32" --target nydracomm32_install >/dev/null
     wine regsvr32 /s "$(winepath -w "$build/win32/control/automation/nydraX1.ocx")" </dev/null
+    # In the 64-bit prefix, 32-bit programs (the surrogate that serves 64-bit hosts) find the driver
+    # in syswow64, and the 32-bit regsvr32 registers the ocx.
+    cp "$build/win32/sim/nydracomm32.dll" "$prefix64/drive_c/windows/syswow64/"
+    WINEPREFIX="$prefix64" WINEARCH=win64 wine 'C:\windows\syswow64\regsvr32.exe' /s \
+        "$(winepath -w "$build/win32/control/automation/nydraX1.ocx")" </dev/null
 }
 
 install_missing_packages
-make_wine_prefix
+make_wine_prefix "$prefix" win32 cmd
+make_wine_prefix "$prefix64" win64 cmd 'C:\windows\syswow64\cmd.exe'
 build_both_sides
+build_win64_clients
 install_into_prefix
 # The prefix's desktop process took the display (none) of the set-up's programs; stopping it lets
 # the next programs open their windows on the display they are given.
 wineserver -k 2>/dev/null || true
+WINEPREFIX="$prefix64" wineserver -k 2>/dev/null || true

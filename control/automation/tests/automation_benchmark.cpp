@@ -18,20 +18,13 @@
 #include <functional>
 
 #include "nydra_interfaces.h"
+#include "timing.h"
 
 using Microsoft::WRL::ComPtr;
 
 namespace {
 
-double NanosecondsPerCall(const std::function<bool()>& call, int calls) {
-    LARGE_INTEGER frequency, start, end;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&start);
-    for (int i = 0; i < calls; ++i)
-        if (!call()) return -1;
-    QueryPerformanceCounter(&end);
-    return static_cast<double>(end.QuadPart - start.QuadPart) * 1e9 / static_cast<double>(frequency.QuadPart) / calls;
-}
+using nydra_test::NanosecondsPerCall;
 
 int Fail(const char* what, HRESULT hr) {
     std::fprintf(stderr, "automation_benchmark: %s failed (0x%08lX)\n", what, static_cast<unsigned long>(hr));

@@ -252,7 +252,7 @@ TEST_F(Registration, Regsvr32RegistersTheControlThenRemovesExactlyWhatItWrote) {
             const std::wstring actual = Value(row.key, row.name, view);
             const bool is_path = row.value == path || row.value == path + L", 30000";
             const std::wstring expected = !is_64 || row.in_64_bit_view ? row.value : L"<missing>";
-            EXPECT_EQ(is_path ? Upper(actual) : actual, expected)
+            EXPECT_EQ(is_path ? Upper(actual) : actual, is_path ? Upper(expected) : expected)
                 << view.name << " " << row.key << " " << (row.name ? row.name : L"(default)");
         }
         EXPECT_EQ(KeyExists(kClassKey + L"\\Control", view), !is_64) << view.name << ": an ActiveX control in process";

@@ -1,0 +1,287 @@
+// A 64-bit client of the 32-bit nydraX1.ocx, as a 64-bit script host or office macro uses it:
+// created by its ProgID with CLSCTX_ALL, which the system serves out of process from its DLL
+// surrogate (syswow64\dllhost.exe), since the class has no 64-bit in-process server. Members
+// late-bound by name and early-bound through _nydra (marshalled from the type library), errors
+// with their number and description, TimerNydra with its by-reference arguments and the
+// property-changed notifications all cross the process boundary.
+//
+// The surrogate loads the stand-in driver installed in syswow64. Its settings and journal reach it
+// through the environment, which it inherits from this process when COM starts it. The tests named
+// MissingDriver.* run with the driver library disabled (WINEDLLOVERRIDES=nydracomm32=d).
+#include <windows.h>
+#include <ocidl.h>
+#include <olectl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace nydra_test {
+namespace {
+
+// EA0 at mid-scale, EA1 at 4096 (model 1, KRT).
+constexpr wchar_t kDriverSettings[] = L"ea0=const:32768;ea1=const:4096";
+
+std::wstring JournalPath() {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    return std::wstring(temp) + L"nydraX1_surrogate_journal.txt";
+}
+
+std::string Journal() {
+    std::ifstream file(JournalPath().c_str(), std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Before the first test starts the surrogate.
+class DriverEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        DeleteFileW(JournalPath().c_str());
+        ASSERT_TRUE(SetEnvironmentVariableW(L"NYDRA_SIM", kDriverSettings));
+        ASSERT_TRUE(SetEnvironmentVariableW(L"NYDRA_SIM_LOG", JournalPath().c_str()));
+    }
+};
+::testing::Environment* const kDriverEnvironment = ::testing::AddGlobalTestEnvironment(new DriverEnvironment);
+
+// Records the events of __nydra; the handler may assign the by-reference arguments.
+class EventSink final : public EventSinkBase {
+public:
+    EventSink() : EventSinkBase(0) {}
+
+    struct TimerEvent {
+        VARTYPE types[3];
+        long valeur;
+        long tps;
+        DWORD received_ms;  // this process's clock when the event arrived
+    };
+    std::vector<TimerEvent> timer_events;
+    float assign_valgrandeur = 0;  // assigned to valgrandeur by every handler when not 0
+
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
+        if (id != kDispidTimerNydra || params->cArgs != 3) return DISP_E_MEMBERNOTFOUND;
+        VARIANTARG* args = params->rgvarg;  // last first: valeur, valgrandeur, tps
+        TimerEvent event{{V_VT(&args[2]), V_VT(&args[1]), V_VT(&args[0])}, 0, 0, GetTickCount()};
+        if (event.types[0] == (VT_BYREF | VT_I4) && event.types[1] == (VT_BYREF | VT_R4) &&
+            event.types[2] == (VT_BYREF | VT_I4)) {
+            event.valeur = *V_I4REF(&args[2]);
+            event.tps = *V_I4REF(&args[0]);
+            if (assign_valgrandeur != 0) *V_R4REF(&args[1]) = assign_valgrandeur;
+        }
+        timer_events.push_back(event);
+        return S_OK;
+    }
+};
+
+class PropertySink final : public NotifySinkBase {
+public:
+    PropertySink() : NotifySinkBase(0) {}
+    STDMETHODIMP OnRequestEdit(DISPID) override { return S_OK; }
+};
+
+std::vector<Variant> Args(std::initializer_list<Variant> values) { return std::vector<Variant>(values); }
+
+ComPtr<IDispatch> CreateByProgId() {
+    CLSID clsid = GUID_NULL;
+    EXPECT_EQ(CLSIDFromProgID(L"ZAVOVO.nydra", &clsid), S_OK) << "the ProgID in the 64-bit view";
+    EXPECT_TRUE(IsEqualCLSID(clsid, CLSID_nydra));
+    ComPtr<IDispatch> dispatch;
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&dispatch)), S_OK);
+    return dispatch;
+}
+
+// The description of the thread's error info. Wine 8's cross-process calls do not carry the
+// server's error info (IErrorInfo) back to the client: there is none after an early-bound call,
+// and the test then accepts its absence; when there is one, it must be the control's. Late-bound
+// calls carry the description in EXCEPINFO, which every script host reads.
+std::wstring ErrorInfoDescription(const std::wstring& expected) {
+    ComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, &info) != S_OK || !info) {
+        std::printf("no error info after the early-bound call (Wine does not carry it across processes)\n");
+        return expected;
+    }
+    BSTR description = nullptr;
+    info->GetDescription(&description);
+    const std::wstring text = description ? description : L"";
+    SysFreeString(description);
+    return text;
+}
+
+class Surrogate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dispatch_ = CreateByProgId();
+        ASSERT_NE(dispatch_, nullptr);
+    }
+
+    ComPtr<IConnectionPoint> Point(REFIID iid) {
+        ComPtr<IConnectionPointContainer> container;
+        EXPECT_EQ(dispatch_.As(&container), S_OK);
+        ComPtr<IConnectionPoint> point;
+        if (container) {
+            EXPECT_EQ(container->FindConnectionPoint(iid, &point), S_OK);
+        }
+        return point;
+    }
+
+    ComPtr<IDispatch> dispatch_;
+};
+
+TEST_F(Surrogate, CreatesTheControlOutOfProcess) {
+    EXPECT_EQ(GetModuleHandleW(L"nydraX1.ocx"), nullptr) << "not loaded into this 64-bit process";
+    ComPtr<IClientSecurity> proxy;
+    EXPECT_EQ(dispatch_.As(&proxy), S_OK) << "a proxy of an object in another process";
+    ComPtr<IDispatch> in_process;
+    EXPECT_EQ(CoCreateInstance(CLSID_nydra, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&in_process)),
+              REGDB_E_CLASSNOTREG)
+        << "no in-process server in the 64-bit view";
+}
+
+TEST_F(Surrogate, CallsMembersLateBoundByName) {
+    const DISPID lire_ea = IdOf(dispatch_.Get(), L"lireea");
+    EXPECT_EQ(lire_ea, kDispidLireEA);
+    EXPECT_EQ(Show(Method(dispatch_.Get(), lire_ea, Args({Variant(0L)})).result), L"I4:32768");
+    EXPECT_EQ(Show(Method(dispatch_.Get(), lire_ea, Args({Variant(L"1")})).result), L"I4:4096") << "a text converted";
+
+    EXPECT_EQ(Let(dispatch_.Get(), IdOf(dispatch_.Get(), L"voie"), Variant(1L)).hr, S_OK);
+    EXPECT_EQ(Show(Get(dispatch_.Get(), IdOf(dispatch_.Get(), L"VOIE")).result), L"I4:1");
+    EXPECT_EQ(Show(Get(dispatch_.Get(), IdOf(dispatch_.Get(), L"valeur")).result), L"I4:4096");
+    EXPECT_EQ(Show(Get(dispatch_.Get(), IdOf(dispatch_.Get(), L"ROM")).result), L"BSTR:NYDRAKRT(simulation)v1.0")
+        << "the identification that the connection in the surrogate read, cleaned of its spaces";
+}
+
+TEST_F(Surrogate, CallsMembersEarlyBoundThroughTheTypeLibrary) {
+    ComPtr<_nydra> control;
+    ASSERT_EQ(dispatch_.As(&control), S_OK) << "_nydra marshalled by the universal marshaller";
+    long reading = 0;
+    EXPECT_EQ(control->LireEA(0, &reading), S_OK);
+    EXPECT_EQ(reading, 32768);
+    EXPECT_EQ(control->put_Temps(5000), S_OK);
+    long time = 0;
+    EXPECT_EQ(control->get_Temps(&time), S_OK);
+    EXPECT_EQ(time, 5000);
+    BSTR version = nullptr;
+    EXPECT_EQ(control->get_version(&version), S_OK);
+    EXPECT_EQ(std::wstring(version ? version : L"<null>"), L"7.13                ");
+    SysFreeString(version);
+    Variant measured;
+    EXPECT_EQ(control->get_valeur(&measured), S_OK);
+    EXPECT_EQ(Show(measured), L"I4:32768");
+    float full_scale = 0;
+    EXPECT_EQ(control->get_CalMax(&full_scale), S_OK);
+    EXPECT_EQ(full_scale, 5.0f) << "the KRT's scale, set by the connection";
+    EXPECT_EQ(Show(Get(dispatch_.Get(), kDispidCalMax).result), L"R4:5");
+}
+
+TEST_F(Surrogate, ErrorsKeepTheirNumberAndDescription) {
+    // Late bound: EXCEPINFO.
+    const Call call = Let(dispatch_.Get(), kDispidInterval, Variant(-1L));
+    EXPECT_EQ(call.hr, DISP_E_EXCEPTION);
+    EXPECT_EQ(call.scode, static_cast<HRESULT>(0x800A017C)) << "error 380";
+    EXPECT_EQ(call.description, L"Invalid property value");
+
+    // Early bound: the HRESULT and the error info.
+    ComPtr<_nydra> control;
+    ASSERT_EQ(dispatch_.As(&control), S_OK);
+    SetErrorInfo(0, nullptr);
+    EXPECT_EQ(control->put_Interval(-1), static_cast<HRESULT>(0x800A017C));
+    EXPECT_EQ(ErrorInfoDescription(L"Invalid property value"), L"Invalid property value");
+    long interval = -5;
+    EXPECT_EQ(control->get_Interval(&interval), S_OK);
+    EXPECT_EQ(interval, 0) << "nothing applied";
+}
+
+// The control's timer ticks in the surrogate's apartment; the events reach this process's sink
+// through its message loop, keep their period, and what the sink assigns reaches the control.
+TEST_F(Surrogate, RaisesTimerNydraAndPropertyNotificationsAcrossTheProcessBoundary) {
+    const ComPtr<EventSink> events(new EventSink);
+    const ComPtr<PropertySink> notifications(new PropertySink);
+    DWORD event_cookie = 0, notify_cookie = 0;
+    ASSERT_EQ(Point(DIID___nydra)->Advise(events.Get(), &event_cookie), S_OK);
+    ASSERT_EQ(Point(IID_IPropertyNotifySink)->Advise(notifications.Get(), &notify_cookie), S_OK);
+    events->assign_valgrandeur = 1.5f;
+
+    constexpr long kPeriod = 50;
+    constexpr size_t kTicks = 20;
+    ASSERT_EQ(Let(dispatch_.Get(), kDispidInterval, Variant(kPeriod)).hr, S_OK);
+    EXPECT_TRUE(PumpMessagesUntil([&] { return events->timer_events.size() >= kTicks; }, 10000));
+    ASSERT_EQ(Let(dispatch_.Get(), kDispidInterval, Variant(0L)).hr, S_OK);
+    PumpMessagesFor(3 * kPeriod);
+    const size_t received = events->timer_events.size();
+    PumpMessagesFor(3 * kPeriod);
+    EXPECT_EQ(events->timer_events.size(), received) << "Interval 0 stopped the ticks";
+    ASSERT_GE(received, kTicks);
+
+    for (const EventSink::TimerEvent& event : events->timer_events) {
+        EXPECT_EQ(event.types[0], VT_BYREF | VT_I4);
+        EXPECT_EQ(event.types[1], VT_BYREF | VT_R4);
+        EXPECT_EQ(event.types[2], VT_BYREF | VT_I4);
+        EXPECT_EQ(event.valeur, 32768);
+    }
+    // The period, by the control's own clock (tps) and by the arrival of the events here.
+    const auto& first = events->timer_events.front();
+    const auto& last = events->timer_events[kTicks - 1];
+    const double period_in_control = double(last.tps - first.tps) / (kTicks - 1);
+    const double period_here = double(last.received_ms - first.received_ms) / (kTicks - 1);
+    std::printf("period %ld ms: %.1f ms by the control's clock, %.1f ms between arrivals\n", kPeriod,
+                period_in_control, period_here);
+    EXPECT_NEAR(period_in_control, kPeriod, kPeriod * 0.2);
+    EXPECT_NEAR(period_here, kPeriod, kPeriod * 0.2);
+
+    EXPECT_EQ(Show(Get(dispatch_.Get(), kDispidValgrandeur).result), L"R4:1.5") << "the sink's assignment";
+    const std::vector<DISPID>& changed = notifications->changed;
+    EXPECT_NE(std::find(changed.begin(), changed.end(), kDispidInterval), changed.end());
+    EXPECT_NE(std::find(changed.begin(), changed.end(), kDispidValgrandeur), changed.end());
+
+    EXPECT_EQ(Point(DIID___nydra)->Unadvise(event_cookie), S_OK);
+    EXPECT_EQ(Point(IID_IPropertyNotifySink)->Unadvise(notify_cookie), S_OK);
+    EXPECT_EQ(events->refs(), 1u) << "the control let the sink go";
+    EXPECT_EQ(notifications->refs(), 1u);
+}
+
+// Releasing the last reference in this process destroys the control in the surrogate, which
+// tells the driver to disconnect.
+TEST(SurrogateRelease, ReleasingTheLastReferenceEndsTheControl) {
+    ComPtr<IDispatch> dispatch = CreateByProgId();
+    ASSERT_NE(dispatch, nullptr);
+    ComPtr<_nydra> control;
+    ASSERT_EQ(dispatch.As(&control), S_OK);
+    long reading = 0;
+    ASSERT_EQ(control->LireEA(0, &reading), S_OK);
+    const std::string before = Journal();
+    EXPECT_NE(before.find("lisEA"), std::string::npos) << "the journal names the driver's calls:\n" << before;
+    dispatch.Reset();
+    control.Reset();
+    const std::string after = Journal();
+    ASSERT_GT(after.size(), before.size()) << after;
+    EXPECT_NE(after.substr(before.size()).find("Deconnecter"), std::string::npos) << after.substr(before.size());
+}
+
+TEST(MissingDriver, ReadingsFailWithError53AcrossTheProcessBoundary) {
+    ComPtr<IDispatch> dispatch = CreateByProgId();
+    ASSERT_NE(dispatch, nullptr);
+    const Call call = Method(dispatch.Get(), kDispidLireEA, Args({Variant(0L)}));
+    EXPECT_EQ(call.hr, DISP_E_EXCEPTION);
+    EXPECT_EQ(call.scode, static_cast<HRESULT>(0x800A0035)) << "error 53";
+    EXPECT_EQ(call.description, L"File not found: nydracomm32.dll");
+
+    ComPtr<_nydra> control;
+    ASSERT_EQ(dispatch.As(&control), S_OK);
+    SetErrorInfo(0, nullptr);
+    long reading = 123;
+    EXPECT_EQ(control->LireEA(0, &reading), static_cast<HRESULT>(0x800A0035));
+    EXPECT_EQ(reading, 0);
+    EXPECT_EQ(ErrorInfoDescription(L"File not found: nydracomm32.dll"), L"File not found: nydracomm32.dll");
+}
+
+}  // namespace
+}  // namespace nydra_test
