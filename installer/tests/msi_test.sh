@@ -57,10 +57,13 @@ stop_prefix() {
     /usr/lib/wine/wineserver -w 2>/dev/null || true
 }
 
+# make_template ARCH: the pristine prefix that the cases clone, made again when Wine changed (a
+# prefix of another Wine updates itself at its first start).
 make_template() {
-    local arch=$1 loader=/usr/lib/wine/wine
+    local arch=$1 loader=/usr/lib/wine/wine version
     [ "$arch" = win64 ] && loader=/usr/lib/wine/wine64
-    [ -f "$templates/$arch/.nydra-template" ] && return
+    version=$(/usr/lib/wine/wine --version)
+    [ "$(cat "$templates/$arch/.nydra-template" 2>/dev/null)" = "$version" ] && return
     rm -rf "$templates/$arch"
     mkdir -p "$templates"
     echo "making the pristine $arch prefix $templates/$arch"
@@ -72,7 +75,7 @@ make_template() {
         /usr/lib/wine/wine cmd /c exit 0 </dev/null >/dev/null 2>&1
         /usr/lib/wine/wineserver -w
     )
-    touch "$templates/$arch/.nydra-template"
+    echo "$version" > "$templates/$arch/.nydra-template"
 }
 
 # Runs cscript once (the 32-bit one, and the 64-bit one in a 64-bit prefix), so that what Wine
