@@ -30,7 +30,12 @@ const std::string kInstalledPath = "[#nydraX1.ocx]";
 const std::string kInstalledFolder = "[ProgramFilesFolder]nydraX1";
 
 void AppendUtf8(std::string& out, unsigned code) {
-    if (code < 0x80) {
+    if (code >= 0x10000) {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x80) {
         out += static_cast<char>(code);
     } else if (code < 0x800) {
         out += static_cast<char>(0xC0 | (code >> 6));
@@ -45,7 +50,7 @@ void AppendUtf8(std::string& out, unsigned code) {
 // A text of the table as the value of an XML attribute holding a formatted text: the characters
 // that formatting reads ([ ]) escaped as [\[] and [\]], those of XML as entities, the stand-ins
 // for the module replaced by the installed path and folder.
-std::string Formatted(std::wstring text) {
+std::string Formatted(const std::wstring& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text.compare(i, kModulePath.size(), kModulePath) == 0) {
@@ -62,7 +67,14 @@ std::string Formatted(std::wstring text) {
                 case L'<': out += "&lt;"; break;
                 case L'>': out += "&gt;"; break;
                 case L'"': out += "&quot;"; break;
-                default: AppendUtf8(out, static_cast<unsigned>(text[i]));
+                default: {
+                    unsigned code = static_cast<unsigned>(text[i]);
+                    // A character beyond 16 bits is a pair of UTF-16 units.
+                    if (code >= 0xD800 && code < 0xDC00 && i + 1 < text.size()) {
+                        code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<unsigned>(text[++i]) - 0xDC00);
+                    }
+                    AppendUtf8(out, code);
+                }
             }
         }
     }
