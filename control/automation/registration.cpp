@@ -215,16 +215,18 @@ HRESULT RemoveGroup(const std::vector<registry::Row>& rows, registry::Group grou
     return result;
 }
 
+// The rows with this module's path; none when the path cannot be found.
 std::vector<registry::Row> ThisModulesRows() {
     const std::wstring module_path = nydrax1::server::ModulePath();
+    if (module_path.empty()) return {};
     return registry::Rows(module_path, registry::FolderOf(module_path));
 }
 
 }  // namespace
 
 extern "C" HRESULT __stdcall DllUnregisterServer() try {
-    if (nydrax1::server::ModulePath().empty()) return SELFREG_E_CLASS;
     const std::vector<registry::Row> rows = ThisModulesRows();
+    if (rows.empty()) return SELFREG_E_CLASS;
     const std::vector<ViewAccess> views = SystemViews();
     // What another copy of the ocx registered since is not ours to remove; nor is the ProgID, which
     // names the same class for every copy, while the class is another copy's.
@@ -245,7 +247,7 @@ extern "C" HRESULT __stdcall DllRegisterServer() {
     JournaledWriter writer;
     try {
         const std::vector<registry::Row> rows = ThisModulesRows();
-        if (nydrax1::server::ModulePath().empty()) return SELFREG_E_CLASS;
+        if (rows.empty()) return SELFREG_E_CLASS;
         // The library is registered only if this module's resource holds one that loads.
         ComPtr<ITypeLib> library;
         if (FAILED(nydrax1::server::TypeLibrary(&library))) return SELFREG_E_TYPELIB;
