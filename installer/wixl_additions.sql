@@ -18,3 +18,8 @@ UPDATE `Component` SET `Condition` = 'NOT NYDRACOMM32_FOUND OR NYDRA_STANDIN_OUR
 -- + VersionMaxInclusive (512); @VERSION@ is this package's version.
 DELETE FROM `Upgrade` WHERE `ActionProperty` = 'NYDRA_OLDER_FOUND'
 INSERT INTO `Upgrade` (`UpgradeCode`, `VersionMin`, `VersionMax`, `Attributes`, `ActionProperty`) VALUES ('{C934C727-8198-4384-9B4B-FFB8B9F46E84}', '0.0.0', '@VERSION@', 769, 'NYDRA_OLDER_FOUND')
+-- An upgrade keeps the stand-in driver that the replaced version installed, also where
+-- MigrateFeatureStates is not carried out (Wine): the feature's level is 1, installed by
+-- default, when this product's stand-in is there (wixl has no feature Condition).
+CREATE TABLE `Condition` (`Feature_` CHAR(38) NOT NULL, `Level` SHORT NOT NULL, `Condition` CHAR(255) PRIMARY KEY `Feature_`, `Level`)
+INSERT INTO `Condition` (`Feature_`, `Level`, `Condition`) VALUES ('StandInDriver', 1, 'NYDRA_STANDIN_OURS')

@@ -220,37 +220,36 @@ existing_driver() {
     same_snapshots before after "uninstalling restores the prefix's files and registry"
 }
 
-# Wine does not carry out MigrateFeatureStates (the package asks for it, as Windows does it): each
-# installation here names the features it wants.
+# Only the first installation names the stand-in driver: the upgrades keep it.
 upgrade() {
     use_prefix win64 prefix
     snapshot before
-    local features=ADDLOCAL=Control,StandInDriver
-    check "install x86" msiexec /i "$msi_x86" $features
+    local driver_installed="$WINEPREFIX/drive_c/windows/syswow64/nydracomm32.dll"
+    check "install x86 with the stand-in driver" msiexec /i "$msi_x86" ADDLOCAL=Control,StandInDriver
     local x86_product
     x86_product=$(installed_products)
     check "one product installed" test "$(echo "$x86_product" | wc -w)" -eq 1
-    check "install x64 of the same version" msiexec /i "$msi_x64" $features
+    check "install x64 of the same version" msiexec /i "$msi_x64"
     local x64_product
     x64_product=$(installed_products)
     check "x64 replaced x86" test "$(echo "$x64_product" | wc -w)" -eq 1 -a "$x64_product" != "$x86_product"
-    check "the stand-in driver is still installed (the old one's own, replaced)" \
-        same_file "$WINEPREFIX/drive_c/windows/syswow64/nydracomm32.dll" "$driver"
+    check "the stand-in driver is kept" same_file "$driver_installed" "$driver"
     snapshot installed --classes
     snapshot installed_files --files
-    check "install x64 again" msiexec /i "$msi_x64" $features
+    check "install x64 again" msiexec /i "$msi_x64"
     check "still one product, the same" test "$(installed_products)" = "$x64_product"
     snapshot again --classes
     snapshot again_files --files
     same_snapshots installed again "installing the same package again leaves the registration as it was"
     same_snapshots installed_files again_files "installing the same package again duplicates no file"
-    check "install a newer version" msiexec /i "$msi_newer" $features
+    check "install a newer version" msiexec /i "$msi_newer"
     local newer_product
     newer_product=$(installed_products)
     check "the newer version replaced it" test "$(echo "$newer_product" | wc -w)" -eq 1 -a "$newer_product" != "$x64_product"
     check_installed_files
+    check "the stand-in driver is still kept" same_file "$driver_installed" "$driver"
     snapshot newer_installed
-    check "an older version is refused" refused /i "$msi_x64" $features
+    check "an older version is refused" refused /i "$msi_x64"
     snapshot older_refused
     same_snapshots newer_installed older_refused "the refused installation changes nothing"
     check "uninstall" msiexec /x "$msi_newer"
