@@ -13,8 +13,9 @@
 #   existing_driver   an nydracomm32.dll already in the system folder is neither replaced nor
 #                     removed
 #   upgrade           (win64 prefix) x86 then x64 of the same version, then a newer version:
-#                     each replaces the one before; an older one is refused; repeating an
-#                     installation changes nothing; uninstalling restores the prefix
+#                     each replaces the one before and keeps the stand-in driver; an older one
+#                     is refused; repeating an installation changes nothing; uninstalling
+#                     restores the prefix
 #   registry.x86, registry.x64
 #                     the registry that the package writes for the control equals what regsvr32
 #                     writes for the same file in another fresh prefix
