@@ -12,7 +12,8 @@
 #                     the demo shows it; uninstalling restores the prefix
 #   existing_driver   an nydracomm32.dll already in the system folder is neither replaced nor
 #                     removed
-#   upgrade           (win64 prefix) x86 then x64 of the same version, then a newer version:
+#   upgrade           (win64 prefix) x86 (a 32-bit host reads through it) then x64 of the same
+#                     version, then a newer version:
 #                     each replaces the one before and keeps the stand-in driver; an older one
 #                     is refused; repeating an installation changes nothing; uninstalling
 #                     restores the prefix
@@ -230,6 +231,8 @@ upgrade() {
     local x86_product
     x86_product=$(installed_products)
     check "one product installed" test "$(echo "$x86_product" | wc -w)" -eq 1
+    check "the x86 package serves 32-bit hosts on 64-bit Windows" \
+        run_script "$install_dir_windows\\samples\\read_channel.vbs" "$expected_dir/read_channel.expected" 0
     check "install x64 of the same version" msiexec /i "$msi_x64"
     local x64_product
     x64_product=$(installed_products)
