@@ -15,7 +15,8 @@ packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev
           g++-mingw-w64-i686 mingw-w64-tools wine wine32:i386 xvfb xauth x11-apps imagemagick
           fonts-wine fonts-liberation   # the fonts that Windows programs expect, for Wine
           wine64 g++-mingw-w64-x86-64   # 64-bit hosts: the 64-bit prefix and test clients
-          clang libclang-rt-dev)        # libFuzzer and clang's sanitizers, for the fuzz targets
+          clang libclang-rt-dev         # libFuzzer and clang's sanitizers, for the fuzz targets
+          wixl msitools)                # the installer packages: wixl builds them, msibuild completes them
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 

@@ -1,0 +1,303 @@
+#!/usr/bin/env bash
+# Tests of the installer packages under Wine, each in fresh prefixes cloned from pristine
+# templates: msi_test.sh PATHS CASE
+#
+#   templates         makes the pristine win32 and win64 templates (once; the tests' fixture)
+#   x86, x64          the package with the stand-in driver selected (ADDLOCAL), in a prefix of its
+#                     platform: files, shortcut, a VBScript sample reading a channel and the demo
+#                     showing a reading, with no regsvr32 (x64: also a 64-bit client, through the
+#                     DLL surrogate); uninstalling restores the prefix
+#   x86.no_driver, x64.no_driver
+#                     the default features: no driver installed, the sample gets error 53 and
+#                     the demo shows it; uninstalling restores the prefix
+#   existing_driver   an nydracomm32.dll already in the system folder is neither replaced nor
+#                     removed
+#   upgrade           (win64 prefix) x86 (a 32-bit host reads through it) then x64 of the same
+#                     version, then a newer version:
+#                     each replaces the one before and keeps the stand-in driver; an older one
+#                     is refused; repeating an installation changes nothing; uninstalling
+#                     restores the prefix
+#   registry.x86, registry.x64
+#                     the registry that the package writes for the control equals what regsvr32
+#                     writes for the same file in another fresh prefix
+#
+# PATHS is the file of paths that CMake writes (msi_test_paths.sh). A failing case keeps its
+# prefixes and snapshots under $work/<case> and prints the differences.
+set -euo pipefail
+source "$1"
+case_name=$2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# Only the prefixes made here are used, started and stopped: never the one of the environment.
+unset WINEPREFIX WINEARCH
+# Wine's menu builder would copy the Start-menu shortcut into this machine's own desktop menus.
+export WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+check() { local what=$1; shift; if "$@"; then echo "ok: $what"; else fail "$what"; fi; }
+
+# --- prefixes ---------------------------------------------------------------------------------
+
+# use_prefix ARCH NAME: a fresh prefix of that architecture (win32 or win64), made the current one.
+use_prefix() {
+    arch=$1
+    export WINEPREFIX="$case_dir/$2" WINEARCH=$1
+    python3 "$here/clone_prefix.py" "$templates/$arch" "$WINEPREFIX"
+    if [ "$arch" = win64 ]; then
+        wine_native=/usr/lib/wine/wine64 program_files='Program Files (x86)' system=syswow64
+    else
+        wine_native=/usr/lib/wine/wine program_files='Program Files' system=system32
+    fi
+    install_dir="$WINEPREFIX/drive_c/$program_files/nydraX1"
+    install_dir_windows="C:\\$program_files\\nydraX1"
+    first_run
+}
+
+# Ends every process of the current prefix and waits until its registry is saved.
+stop_prefix() {
+    /usr/lib/wine/wineserver -k 2>/dev/null || true
+    /usr/lib/wine/wineserver -w 2>/dev/null || true
+}
+
+# make_template ARCH: the pristine prefix that the cases clone, made again when Wine changed (a
+# prefix of another Wine updates itself at its first start).
+make_template() {
+    local arch=$1 loader=/usr/lib/wine/wine version
+    [ "$arch" = win64 ] && loader=/usr/lib/wine/wine64
+    version=$(/usr/lib/wine/wine --version)
+    [ "$(cat "$templates/$arch/.nydra-template" 2>/dev/null)" = "$version" ] && return
+    rm -rf "$templates/$arch"
+    mkdir -p "$templates"
+    echo "making the pristine $arch prefix $templates/$arch"
+    (
+        export WINEPREFIX="$templates/$arch" WINEARCH=$arch
+        "$loader" wineboot -i </dev/null >/dev/null 2>&1
+        /usr/lib/wine/wineserver -w
+        # A 32-bit program must run in it (a prefix made before wine32 was installed cannot).
+        /usr/lib/wine/wine cmd /c exit 0 </dev/null >/dev/null 2>&1
+        /usr/lib/wine/wineserver -w
+    )
+    echo "$version" > "$templates/$arch/.nydra-template"
+}
+
+# Runs cscript once (the 32-bit one, and the 64-bit one in a 64-bit prefix), so that what Wine
+# registers at its first run (its own type library) is in the prefix before the first snapshot,
+# not counted as the package's.
+first_run() {
+    echo 'WScript.Echo "ready"' > "$WINEPREFIX/drive_c/first_run.vbs"
+    /usr/lib/wine/wine "C:\\windows\\$system\\cscript.exe" //nologo 'C:\first_run.vbs' </dev/null >/dev/null 2>&1
+    if [ "$arch" = win64 ]; then
+        "$wine_native" 'C:\windows\system32\cscript.exe' //nologo 'C:\first_run.vbs' </dev/null >/dev/null 2>&1
+    fi
+    rm "$WINEPREFIX/drive_c/first_run.vbs"
+}
+
+# snapshot NAME [--classes]: the current prefix's registry and files, in $case_dir/NAME.txt.
+snapshot() {
+    stop_prefix
+    python3 "$here/prefix_snapshot.py" "$WINEPREFIX" "$case_dir/$1.txt" "${@:2}"
+}
+
+# same_snapshots A B WHAT: the two snapshots are equal; prints their differences when not.
+same_snapshots() {
+    if diff -u "$case_dir/$1.txt" "$case_dir/$2.txt" > "$case_dir/$1-$2.diff"; then
+        echo "ok: $3"
+    else
+        fail "$3; differences ($case_dir/$1-$2.diff):"
+        head -60 "$case_dir/$1-$2.diff"
+    fi
+}
+
+# --- the packages -----------------------------------------------------------------------------
+
+# msiexec ARGS...: runs the platform's msiexec, quietly, and returns its exit code.
+msiexec() {
+    local code=0
+    "$wine_native" msiexec "$@" /qn </dev/null >/dev/null 2>&1 || code=$?
+    return $code
+}
+
+package_of() { [ "$1" = win64 ] && echo "$msi_x64" || echo "$msi_x86"; }
+
+# Product codes registered with the installer for our upgrade code, one a line.
+installed_products() {
+    stop_prefix
+    grep -o '^\[Software\\\\\(Wow6432Node\\\\\)\?Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\{[0-9A-F-]*}\]' \
+        "$WINEPREFIX/system.reg" | grep -o '{[0-9A-F-]*}' | sort -u || true
+}
+
+same_file() { cmp -s "$1" "$2"; }
+refused() { ! msiexec "$@"; }
+
+check_installed_files() {
+    check "ocx installed" same_file "$install_dir/nydraX1.ocx" "$ocx"
+    check "demo installed" same_file "$install_dir/Demo_KRT1.exe" "$demo"
+    check "README installed as text" grep -q "^# nydraX1"$'\r'"$" "$install_dir/README.txt"
+    local sample
+    for sample in read_channel.vbs set_output.vbs periodic_acquisition.vbs periodic_acquisition.cpp; do
+        check "sample $sample installed" same_file "$install_dir/samples/$sample" "$source_dir/samples/$sample"
+    done
+    check "samples' README installed" test -s "$install_dir/samples/README.txt"
+    local shortcut
+    shortcut=$(find "$WINEPREFIX/drive_c" -path '*/Start Menu/Programs/nydraX1/Demo_KRT1.lnk' | head -1)
+    check "Start-menu shortcut" test -n "$shortcut"
+    if [ -n "$shortcut" ]; then
+        check "the shortcut starts the installed demo" grep -aq "$program_files.nydraX1.Demo_KRT1.exe" "$shortcut"
+    fi
+}
+
+# run_script SCRIPT EXPECTED [ARGS...]: the 32-bit cscript runs SCRIPT from the prefix's own folder
+# (no driver beside it), with EA0 held at mid-scale; its output is as EXPECTED describes.
+run_script() {
+    local cscript="C:\\windows\\$system\\cscript.exe" arguments
+    arguments=$(IFS=';'; echo "${*:3}")
+    (cd "$WINEPREFIX/drive_c" && cmake -DCOMMAND="/usr/lib/wine/wine;$cscript;//nologo;$1${arguments:+;$arguments}" \
+        -DEXPECTED="$2" -DNYDRA_SIM="ea0=const:32768" -P "$run_and_match")
+}
+
+# A 64-bit client, the 64-bit cscript, creates the control through the DLL surrogate (a 32-bit
+# dllhost) and reads from it. Its output goes to a file: the surrogate outlives the client, and
+# whoever waited for the end of a pipe that it holds would wait for it.
+read_from_64bit_client() {
+    (cd "$WINEPREFIX/drive_c" && "$wine_native" 'C:\windows\system32\cscript.exe' //nologo \
+        "$(winepath_of "$here/create_and_read.vbs")" </dev/null >"$case_dir/client64.txt" 2>&1)
+    local matched=0
+    cmake -DCOMMAND="cat;$case_dir/client64.txt" -DEXPECTED="$here/create_and_read.expected" -P "$run_and_match" || matched=$?
+    stop_prefix  # ends the surrogate, which holds the ocx and the driver
+    return $matched
+}
+
+# demo_shows FILTER: the installed demo, watched by the demo's window test (FILTER picks the case).
+demo_shows() {
+    mkdir -p "$case_dir/artifacts"
+    /usr/lib/wine/wine "$demo_window_tests" "$install_dir_windows\\Demo_KRT1.exe" \
+        "$(winepath_of "$case_dir/artifacts")" --gtest_filter="$1" </dev/null
+}
+
+winepath_of() { echo "Z:${1//\//\\}"; }
+
+# --- the cases --------------------------------------------------------------------------------
+
+with_driver() {
+    use_prefix "$1" prefix
+    snapshot before
+    check "install with ADDLOCAL=Control,StandInDriver" msiexec /i "$(package_of "$1")" ADDLOCAL=Control,StandInDriver
+    check_installed_files
+    check "stand-in driver installed in $system" same_file "$WINEPREFIX/drive_c/windows/$system/nydracomm32.dll" "$driver"
+    check "VBScript sample reads EA0 with no regsvr32" \
+        run_script "$install_dir_windows\\samples\\read_channel.vbs" "$expected_dir/read_channel.expected" 0
+    check "demo shows the reading" demo_shows '*FixedReading*'
+    if [ "$1" = win64 ]; then
+        check "a 64-bit client reads through the DLL surrogate" read_from_64bit_client
+    fi
+    check "uninstall" msiexec /x "$(package_of "$1")"
+    snapshot after
+    same_snapshots before after "uninstalling restores the prefix's files and registry"
+}
+
+without_driver() {
+    use_prefix "$1" prefix
+    snapshot before
+    check "install with the default features" msiexec /i "$(package_of "$1")"
+    check_installed_files
+    check "no driver installed" test ! -e "$WINEPREFIX/drive_c/windows/$system/nydracomm32.dll"
+    check "VBScript creates the control, and a reading gets error 53" \
+        run_script "$(winepath_of "$here/create_and_read.vbs")" "$here/create_and_read_no_driver.expected"
+    check "demo shows error 53" demo_shows '*WithoutTheDriverLibrary*'
+    check "uninstall" msiexec /x "$(package_of "$1")"
+    snapshot after
+    same_snapshots before after "uninstalling restores the prefix's files and registry"
+}
+
+existing_driver() {
+    use_prefix win32 prefix
+    local installed="$WINEPREFIX/drive_c/windows/system32/nydracomm32.dll"
+    cp "$other_driver" "$installed"
+    snapshot before
+    check "install with ADDLOCAL=Control,StandInDriver" msiexec /i "$msi_x86" ADDLOCAL=Control,StandInDriver
+    check "the installed driver is kept" same_file "$installed" "$other_driver"
+    check "uninstall" msiexec /x "$msi_x86"
+    check "the installed driver stays" same_file "$installed" "$other_driver"
+    snapshot after
+    same_snapshots before after "uninstalling restores the prefix's files and registry"
+}
+
+# Only the first installation names the stand-in driver: the upgrades keep it.
+upgrade() {
+    use_prefix win64 prefix
+    snapshot before
+    local driver_installed="$WINEPREFIX/drive_c/windows/syswow64/nydracomm32.dll"
+    check "install x86 with the stand-in driver" msiexec /i "$msi_x86" ADDLOCAL=Control,StandInDriver
+    local x86_product
+    x86_product=$(installed_products)
+    check "one product installed" test "$(echo "$x86_product" | wc -w)" -eq 1
+    check "the x86 package serves 32-bit hosts on 64-bit Windows" \
+        run_script "$install_dir_windows\\samples\\read_channel.vbs" "$expected_dir/read_channel.expected" 0
+    check "install x64 of the same version" msiexec /i "$msi_x64"
+    local x64_product
+    x64_product=$(installed_products)
+    check "x64 replaced x86" test "$(echo "$x64_product" | wc -w)" -eq 1 -a "$x64_product" != "$x86_product"
+    check "the stand-in driver is kept" same_file "$driver_installed" "$driver"
+    snapshot installed --classes
+    snapshot installed_files --files
+    check "install x64 again" msiexec /i "$msi_x64"
+    check "still one product, the same" test "$(installed_products)" = "$x64_product"
+    snapshot again --classes
+    snapshot again_files --files
+    same_snapshots installed again "installing the same package again leaves the registration as it was"
+    same_snapshots installed_files again_files "installing the same package again duplicates no file"
+    check "install a newer version" msiexec /i "$msi_newer"
+    local newer_product
+    newer_product=$(installed_products)
+    check "the newer version replaced it" test "$(echo "$newer_product" | wc -w)" -eq 1 -a "$newer_product" != "$x64_product"
+    check_installed_files
+    check "the stand-in driver is still kept" same_file "$driver_installed" "$driver"
+    snapshot newer_installed
+    check "an older version is refused" refused /i "$msi_x64"
+    snapshot older_refused
+    same_snapshots newer_installed older_refused "the refused installation changes nothing"
+    check "uninstall" msiexec /x "$msi_newer"
+    snapshot after
+    same_snapshots before after "uninstalling restores the prefix's files and registry"
+}
+
+registry() {
+    local arch=$1 package
+    package=$(package_of "$arch")
+    use_prefix "$arch" installed
+    snapshot installed_before --classes
+    check "install" msiexec /i "$package"
+    snapshot installed_after --classes
+    diff "$case_dir/installed_before.txt" "$case_dir/installed_after.txt" | grep '^[<>]' > "$case_dir/installed.txt" || true
+    use_prefix "$arch" registered
+    snapshot registered_before --classes
+    mkdir -p "$install_dir"
+    cp "$ocx" "$install_dir/"
+    check "regsvr32" /usr/lib/wine/wine "C:\\windows\\$system\\regsvr32.exe" /s "$install_dir_windows\\nydraX1.ocx"
+    snapshot registered_after --classes
+    diff "$case_dir/registered_before.txt" "$case_dir/registered_after.txt" | grep '^[<>]' > "$case_dir/registered.txt" || true
+    check "regsvr32 wrote entries" test -s "$case_dir/registered.txt"
+    same_snapshots registered installed "the package's registry equals what regsvr32 writes"
+}
+
+case_dir="$work/$case_name"
+rm -rf "$case_dir"
+mkdir -p "$case_dir"
+case $case_name in
+    templates) make_template win32; make_template win64 ;;
+    x86) with_driver win32 ;;
+    x64) with_driver win64 ;;
+    x86.no_driver) without_driver win32 ;;
+    x64.no_driver) without_driver win64 ;;
+    existing_driver) existing_driver ;;
+    upgrade) upgrade ;;
+    registry.x86) registry win32 ;;
+    registry.x64) registry win64 ;;
+    *) echo "unknown case $case_name"; exit 2 ;;
+esac
+if [ -n "${WINEPREFIX:-}" ]; then stop_prefix; fi
+if [ $failures -ne 0 ]; then
+    echo "$failures check(s) failed; prefixes and snapshots kept in $case_dir"
+    exit 1
+fi
+rm -rf "$case_dir"
