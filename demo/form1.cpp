@@ -34,16 +34,11 @@ std::wstring TextOf(HWND window) {
 }  // namespace
 
 bool Form1::RegisterClass(HINSTANCE instance) {
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = WindowProc;
-    window_class.hInstance = instance;
+    WNDCLASSEXW window_class = WindowClass(instance, kClassName);
     window_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(kIconResource));
     window_class.hIconSm = static_cast<HICON>(LoadImageW(
         instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
         GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
-    window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-    window_class.lpszClassName = kClassName;
     return RegisterClassExW(&window_class) != 0;
 }
 

@@ -40,12 +40,7 @@ void Text(HDC dc, int x, int y, const std::wstring& text, UINT align) {
 }  // namespace
 
 bool PlotWindow::RegisterClass(HINSTANCE instance) {
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = WindowProc;
-    window_class.hInstance = instance;
-    window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-    window_class.lpszClassName = kClassName;
+    WNDCLASSEXW window_class = WindowClass(instance, kClassName);
     return RegisterClassExW(&window_class) != 0;
 }
 

@@ -80,14 +80,9 @@ std::wstring Number(double value, int digits, const std::string& decimal_symbol)
 
 bool ScopeWindow::RegisterClass(HINSTANCE instance) {
     if (!PlotWindow::RegisterClass(instance)) return false;
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = WindowProc;
-    window_class.hInstance = instance;
+    WNDCLASSEXW window_class = WindowClass(instance, kScopeClassName);
     window_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-    window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    window_class.lpszClassName = kScopeClassName;
     return RegisterClassExW(&window_class) != 0;
 }
 
