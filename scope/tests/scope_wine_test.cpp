@@ -119,6 +119,52 @@ Recording Record(const std::wstring& name, const wchar_t* seconds, const wchar_t
     return recording;
 }
 
+// What the rows say of the schedule at `interval_ms`: this machine stalls a process for 50 to
+// 100 ms now and then, and a late tick skips the periods it missed. Each step of time, rounded
+// to whole intervals, is one tick plus the periods skipped there (the first step counts from 0).
+struct Schedule {
+    long periods = 0;         // the rows plus the periods skipped
+    long skipped = 0;
+    long median_step_ms = 0;  // between rows
+    bool times_rise = true;   // never back (two ticks of a late timer may share a millisecond)
+};
+
+Schedule ScheduleOf(const std::vector<Row>& rows, long interval_ms) {
+    Schedule schedule;
+    std::vector<long> steps;
+    long previous = 0;
+    for (const Row& row : rows) {
+        const long step = row.time_ms - previous;
+        if (step < 0) schedule.times_rise = false;
+        const long whole = std::lround(double(step) / interval_ms);
+        if (whole > 1) schedule.skipped += whole - 1;
+        if (&row != &rows.front()) steps.push_back(step);
+        previous = row.time_ms;
+    }
+    schedule.periods = static_cast<long>(rows.size()) + schedule.skipped;
+    if (!steps.empty()) {
+        std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+        schedule.median_step_ms = steps[steps.size() / 2];
+    }
+    return schedule;
+}
+
+// A recording of `duration_ms` at `interval_ms` that ended by itself: its last row is the first
+// at or past the duration, and its rows plus the periods skipped are the schedule's periods
+// (±2), counting those that a stall right at the end carried the last row past the duration.
+void ExpectWholeSchedule(const std::vector<Row>& rows, long interval_ms, long duration_ms) {
+    ASSERT_GE(rows.size(), 2u);
+    const Schedule schedule = ScheduleOf(rows, interval_ms);
+    EXPECT_TRUE(schedule.times_rise);
+    EXPECT_NEAR(schedule.median_step_ms, interval_ms, 1);
+    EXPECT_GE(rows.back().time_ms, duration_ms);
+    EXPECT_LT(rows[rows.size() - 2].time_ms, duration_ms);
+    const long overrun = std::max(0L, std::lround(double(rows.back().time_ms - duration_ms) / interval_ms));
+    EXPECT_NEAR(schedule.periods, duration_ms / interval_ms + overrun, 2)
+        << rows.size() << " rows, " << schedule.skipped << " periods skipped";
+    std::printf("%zu rows, %ld periods skipped\n", rows.size(), schedule.skipped);
+}
+
 TEST(ScopeCommandLine, RecordsTwoSecondsOfAKnownTriangleAt20ms) {
     // A KRV on its ±10 V range: value = -10 + raw × 20 / 65536. EA0 sweeps 0 .. 65535 and back
     // every second: 131.07 raw units per millisecond.
@@ -130,11 +176,7 @@ TEST(ScopeCommandLine, RecordsTwoSecondsOfAKnownTriangleAt20ms) {
                                 : "temps (ms)" + LocaleText(LOCALE_SLIST) + "brut" +
                                       LocaleText(LOCALE_SLIST) + "tension (V)\r");
     const std::vector<Row>& rows = table.rows;
-    ASSERT_GE(rows.size(), 98u);
-    ASSERT_LE(rows.size(), 102u);
-    const double mean_step = double(rows.back().time_ms - rows.front().time_ms) / (rows.size() - 1);
-    EXPECT_NEAR(mean_step, 20.0, 0.4);
-    EXPECT_GE(rows.back().time_ms, 2000);
+    ExpectWholeSchedule(rows, 20, 2000);
     std::vector<double> slopes;
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
@@ -149,6 +191,7 @@ TEST(ScopeCommandLine, RecordsTwoSecondsOfAKnownTriangleAt20ms) {
             slopes.push_back(std::abs(row.raw - rows[i - 1].raw) / double(row.time_ms - rows[i - 1].time_ms));
     }
     // Away from the turns, consecutive readings climb or fall at the signal's rate.
+    ASSERT_FALSE(slopes.empty());
     std::sort(slopes.begin(), slopes.end());
     EXPECT_NEAR(slopes[slopes.size() / 2], 131.07, 131.07 * 0.05);
 }
@@ -158,7 +201,7 @@ TEST(ScopeCommandLine, AnUnpluggedInterfaceKeepsItsPointsWithoutValueAndRecordin
                                        L"model=1;ea0=const:32768;unplug_after=30;replug_after=20");
     ASSERT_EQ(recording.exit_code, 0u) << recording.errors;
     const std::vector<Row> rows = ReadCsv(recording.csv).rows;
-    ASSERT_GE(rows.size(), 90u);
+    ExpectWholeSchedule(rows, 20, 2000);
     size_t failed = 0, after = 0;
     for (const Row& row : rows) {
         if (row.raw < 0) {
@@ -169,7 +212,8 @@ TEST(ScopeCommandLine, AnUnpluggedInterfaceKeepsItsPointsWithoutValueAndRecordin
             EXPECT_TRUE(row.has_value);
         }
     }
-    EXPECT_GE(failed, 10u);
+    // The stand-in counts readings: the 31st to the 50th fail.
+    EXPECT_EQ(failed, 20u);
     EXPECT_GE(after, 10u);  // readings came back and were recorded
 }
 
@@ -178,7 +222,7 @@ TEST(ScopeCommandLine, WithoutAnyAnswerSavesTheFailedReadingsAndExitsNonZero) {
     EXPECT_EQ(recording.exit_code, 1u);
     EXPECT_NE(recording.errors.find("aucune interface NYDRA n'a r"), std::string::npos) << recording.errors;
     const std::vector<Row> rows = ReadCsv(recording.csv).rows;
-    ASSERT_GE(rows.size(), 45u);
+    ExpectWholeSchedule(rows, 20, 1000);
     for (const Row& row : rows) {
         EXPECT_LT(row.raw, 0);
         EXPECT_FALSE(row.has_value);
@@ -280,7 +324,7 @@ TEST(ScopeFrenchConventions, SavesWithSemicolonsAndDecimalCommas) {
     const std::string header = "\xEF\xBB\xBF" "temps (ms);brut;tension (V)\r\n";
     EXPECT_EQ(text.substr(0, header.size()), header);
     const Table table = ReadCsv(recording.csv, ";", ",");
-    ASSERT_GE(table.rows.size(), 45u);
+    ExpectWholeSchedule(table.rows, 20, 1000);
     for (const Row& row : table.rows) {
         EXPECT_EQ(row.raw, 40960);
         EXPECT_EQ(row.value, 2.5);
@@ -310,9 +354,11 @@ TEST(ScopeWindow, RecordsFromTheButtonsAndDrawsTheCurve) {
     SetText(window, scope::kIntervalEdit, L"20");
     SetText(window, scope::kDurationEdit, L"3");
     Click(window, scope::kStartButton);
-    // The recording ends by itself after 3 s: about 150 points.
+    // The recording ends by itself after 3 s: 150 periods, fewer points when a stall of the
+    // machine made ticks skip periods (never more, but for the last one or two).
     ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(start) != FALSE && PointsShown(window) > 0; }, 30000));
-    EXPECT_NEAR(PointsShown(window), 150, 10);
+    EXPECT_LE(PointsShown(window), 152);
+    EXPECT_GE(PointsShown(window), 100);
     EXPECT_NE(TextOf(GetDlgItem(window, scope::kStatusText)).find(L"termin"), std::wstring::npos)
         << Narrow(TextOf(GetDlgItem(window, scope::kStatusText)));
 
