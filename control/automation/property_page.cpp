@@ -1,8 +1,10 @@
 #include "property_page.h"
 
+#include <cwchar>
 #include <new>
 #include <string>
 
+#include "error_info.h"
 #include "nydra_interfaces.h"
 #include "property_page_resource.h"
 
@@ -46,19 +48,43 @@ void FillList(HWND list, IDispatch* object, DISPID id) {
     CoTaskMemFree(cookies.pElems);
 }
 
+// The failure that an assignment's answer stands for. A DISP_E_EXCEPTION names it in scode, or,
+// from a server that fills only wCode, as an error number (0x800A0000 + number, as hosts of
+// controls read it); the texts may come from a deferred fill-in. An exception that names no
+// failure is still one.
+HRESULT FailureOf(HRESULT hr, EXCEPINFO& exception) {
+    if (hr != DISP_E_EXCEPTION) return hr;
+    if (exception.pfnDeferredFillIn) {
+        const auto fill_in = exception.pfnDeferredFillIn;
+        exception.pfnDeferredFillIn = nullptr;
+        fill_in(&exception);
+    }
+    if (FAILED(exception.scode)) return exception.scode;
+    if (exception.wCode) return com::HResultFromErrorNumber(exception.wCode);
+    return E_FAIL;
+}
+
 // What a failed assignment shows: the control's own description; for a text that does not
-// convert to the property's type, the automation error's text; otherwise the system's.
+// convert to the property's type, the automation error's text; otherwise the system's, or the
+// failure's number when the system has no text for it.
 std::wstring FailureText(HRESULT hr, const EXCEPINFO& exception) {
-    if (exception.bstrDescription) return std::wstring(exception.bstrDescription);
+    if (exception.bstrDescription && *exception.bstrDescription) return std::wstring(exception.bstrDescription);
     if (hr == DISP_E_TYPEMISMATCH) return L"Type mismatch";
     if (hr == DISP_E_OVERFLOW) return L"Overflow";
     wchar_t* buffer = nullptr;
     const DWORD length =
         FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                        nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text(buffer ? buffer : L"", length);
+    std::wstring text(buffer ? buffer : L"", buffer ? length : 0);
     LocalFree(buffer);
-    return text;
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
+    if (!text.empty()) return text;
+    wchar_t number[32];
+    if (HRESULT_FACILITY(hr) == FACILITY_CONTROL)
+        std::swprintf(number, 32, L"Erreur %u", static_cast<unsigned>(HRESULT_CODE(hr)));
+    else
+        std::swprintf(number, 32, L"Erreur 0x%08lX", static_cast<unsigned long>(hr));
+    return number;
 }
 
 INT_PTR CALLBACK MeasuringProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
@@ -159,7 +185,8 @@ STDMETHODIMP PropertyPage::TranslateAccelerator(MSG* message) noexcept {
 
 // The interval goes first, as the text typed, so that the control itself judges it: an invalid
 // one shows the control's error and nothing is assigned. The channel and the range come from
-// the lists of valid names.
+// the lists of valid names, the range before the channel: assigning the channel calibrates with
+// the range in force (on a KRV, CalMin and CalMax), assigning the range does not.
 STDMETHODIMP PropertyPage::Apply() noexcept try {
     if (!dirty_) return S_OK;
     if (dialog_) SetDlgItemTextW(dialog_, IDC_PAGE_MESSAGE, L"");
@@ -180,7 +207,7 @@ STDMETHODIMP PropertyPage::Apply() noexcept try {
         bool& changed;
         int control;
         DISPID id;
-    } lists[] = {{voie_changed_, IDC_PAGE_VOIE, kDispidVoie}, {calibre_changed_, IDC_PAGE_CALIBRE, kDispidCalibre}};
+    } lists[] = {{calibre_changed_, IDC_PAGE_CALIBRE, kDispidCalibre}, {voie_changed_, IDC_PAGE_VOIE, kDispidVoie}};
     for (const auto& list : lists) {
         if (!list.changed || !dialog_) continue;
         const HWND box = GetDlgItem(dialog_, list.control);
@@ -206,7 +233,7 @@ HRESULT PropertyPage::Assign(DISPID id, VARIANT& value) {
         EXCEPINFO exception{};
         HRESULT hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &params, nullptr,
                                     &exception, nullptr);
-        if (hr == DISP_E_EXCEPTION) hr = exception.scode;
+        hr = FailureOf(hr, exception);
         if (FAILED(hr) && dialog_) SetDlgItemTextW(dialog_, IDC_PAGE_MESSAGE, FailureText(hr, exception).c_str());
         SysFreeString(exception.bstrSource);
         SysFreeString(exception.bstrDescription);

@@ -8,6 +8,7 @@
 #include <prsht.h>
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "embedding_support.h"
@@ -121,19 +122,50 @@ TEST(QuickActivate, RefusesWhatItCannotUseAndLeavesNothingConnected) {
     answer.cbSize = sizeof answer;
     EXPECT_EQ(quick->QuickActivate(nullptr, &answer), E_POINTER);
     EXPECT_EQ(quick->QuickActivate(&given, nullptr), E_POINTER);
-    answer.cbSize = offsetof(QACONTROL, dwPointerActivationPolicy);
+    answer.cbSize = offsetof(QACONTROL, dwPropNotifyCookie);
     EXPECT_EQ(quick->QuickActivate(&given, &answer), E_INVALIDARG) << "a control structure too small";
     answer.cbSize = sizeof answer;
 
-    // An event sink that is none: the notify sink connected before it is let go again.
+    // An event sink that is none: everything set before it is undone, the site and the view sink
+    // as well as the notify sink's connection.
+    ComPtr<TestContainer> site = TestContainer::Create({10, 10, 229, 101});
+    ComPtr<ViewSink> view_sink = ViewSink::Create();
     ComPtr<NotifySink> notify_sink = NotifySink::Create();
     ComPtr<ViewSink> not_an_event_sink = ViewSink::Create();
+    given.pClientSite = site.Get();
+    given.pAdviseSink = view_sink.Get();
     given.pPropertyNotifySink = notify_sink.Get();
     given.pUnkEventSink = not_an_event_sink.Get();
     EXPECT_EQ(quick->QuickActivate(&given, &answer), CONNECT_E_CANNOTCONNECT);
     EXPECT_EQ(Connections(control.Get(), IID_IPropertyNotifySink), 0);
     EXPECT_EQ(Connections(control.Get(), DIID___nydra), 0);
     EXPECT_EQ(answer.dwPropNotifyCookie, 0u);
+    ComPtr<IOleClientSite> kept_site;
+    EXPECT_EQ(control->GetClientSite(&kept_site), S_OK);
+    EXPECT_EQ(kept_site, nullptr) << "no site left behind";
+    ComPtr<IViewObject2> view;
+    ASSERT_EQ(control.As(&view), S_OK);
+    ComPtr<IAdviseSink> kept_view_sink;
+    EXPECT_EQ(view->GetAdvise(nullptr, nullptr, &kept_view_sink), S_OK);
+    EXPECT_EQ(kept_view_sink, nullptr) << "no view sink left behind";
+    EXPECT_EQ(view_sink->refs(), 1u);
+    given.pClientSite = nullptr;
+    given.pAdviseSink = nullptr;
+    given.pUnkEventSink = nullptr;
+
+    // The older, shorter control structure (without dwPointerActivationPolicy): answered as far
+    // as it goes, and not beyond.
+    struct {
+        QACONTROL answer;
+        DWORD guard;
+    } older_answer;
+    std::memset(&older_answer, 0xAB, sizeof older_answer);
+    older_answer.answer.cbSize = offsetof(QACONTROL, dwPointerActivationPolicy);
+    ASSERT_EQ(quick->QuickActivate(&given, &older_answer.answer), S_OK);
+    EXPECT_EQ(older_answer.answer.dwMiscStatus, 0x28191u);
+    EXPECT_NE(older_answer.answer.dwPropNotifyCookie, 0u);
+    EXPECT_EQ(older_answer.answer.dwPointerActivationPolicy, 0xABABABABu) << "beyond the caller's size";
+    EXPECT_EQ(Unadvise(control.Get(), IID_IPropertyNotifySink, older_answer.answer.dwPropNotifyCookie), S_OK);
 
     // An older, shorter container structure: the members it has are taken.
     QACONTAINER older{};
@@ -379,6 +411,46 @@ TEST(PropertyPage, ShowsTheControlsValuesAndAppliesThemAsAHostsAssignments) {
     EXPECT_EQ(page->SetPageSite(nullptr), S_OK);
 }
 
+// On a KRV the channel's assignment calibrates with the range in force: the page assigns the
+// range first, so that a change of both gives the new range's bounds. Run with model 3.
+TEST(PropertyPageOnKrv, ChangingChannelAndRangeTogetherCalibratesWithTheNewRange) {
+    ComPtr<TestContainer> frame = TestContainer::Create({0, 0, 10, 10});
+    ComPtr<IOleObject> control = NewControl();
+    ComPtr<IDispatch> dispatch = DispatchOf(control.Get());
+    ASSERT_EQ(Get(dispatch.Get(), kDispidValeur).hr, S_OK);  // connects, as the first reading on a form
+    ASSERT_EQ(Property(dispatch.Get(), kDispidTypeNydra), L"I4:3") << "run with NYDRA_SIM=model=3";
+    ASSERT_EQ(Property(dispatch.Get(), kDispidCalMax), L"R4:5");
+    ComPtr<IPropertyPage> page = CreatePage();
+    ASSERT_NE(page, nullptr);
+    IUnknown* objects[] = {control.Get()};
+    ASSERT_EQ(page->SetObjects(1, objects), S_OK);
+    const RECT place = {0, 0, 400, 200};
+    ASSERT_EQ(page->Activate(frame->window(), &place, TRUE), S_OK);
+    const HWND dialog = PageDialog(frame->window());
+    ASSERT_NE(dialog, nullptr);
+
+    const struct {
+        const wchar_t* voie;
+        const wchar_t* calibre;
+        const wchar_t* cal_min;
+        const wchar_t* cal_max;
+    } changes[] = {{L"EA1", L"c100mV", L"R4:-0.1", L"R4:0.1"},
+                   {L"EA3", L"c10v", L"R4:-10", L"R4:10"},
+                   {L"EA0", L"c200mV", L"R4:-0.2", L"R4:0.2"}};
+    for (const auto& change : changes) {
+        SCOPED_TRACE(testing::Message() << "to " << std::wstring(change.voie) << "/" << std::wstring(change.calibre));
+        Choose(dialog, IDC_PAGE_VOIE, change.voie);
+        Choose(dialog, IDC_PAGE_CALIBRE, change.calibre);
+        ASSERT_EQ(page->Apply(), S_OK);
+        EXPECT_EQ(ItemText(dialog, IDC_PAGE_VOIE), change.voie);
+        EXPECT_EQ(ItemText(dialog, IDC_PAGE_CALIBRE), change.calibre);
+        EXPECT_EQ(Property(dispatch.Get(), kDispidCalMin), change.cal_min);
+        EXPECT_EQ(Property(dispatch.Get(), kDispidCalMax), change.cal_max);
+    }
+    EXPECT_EQ(page->Deactivate(), S_OK);
+    EXPECT_EQ(page->SetObjects(0, nullptr), S_OK);
+}
+
 TEST(PropertyPage, RefusesObjectsThatAreNotControls) {
     ComPtr<IPropertyPage> page = CreatePage();
     ASSERT_NE(page, nullptr);
@@ -387,6 +459,100 @@ TEST(PropertyPage, RefusesObjectsThatAreNotControls) {
     EXPECT_EQ(page->SetObjects(1, objects), E_NOINTERFACE);
     EXPECT_EQ(page->SetObjects(1, nullptr), E_POINTER);
     EXPECT_EQ(not_a_control->refs(), 1u);
+}
+
+// A server that answers every assignment with DISP_E_EXCEPTION, its EXCEPINFO filled by `answer`,
+// and every read with 0.
+class RefusingServer final : public TestSink<IDispatch> {
+public:
+    static ComPtr<RefusingServer> Create() { return Adopt(new RefusingServer); }
+    void (*answer)(EXCEPINFO*) = nullptr;
+
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+        *count = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO* exception,
+                        UINT*) override {
+        if (flags & DISPATCH_PROPERTYGET) {
+            V_VT(result) = VT_I4;
+            V_I4(result) = 0;
+            return S_OK;
+        }
+        if (exception) answer(exception);
+        return DISP_E_EXCEPTION;
+    }
+
+private:
+    RefusingServer() : TestSink(1) {}
+    bool Answers(REFIID iid) const override { return IsEqualIID(iid, IID_IDispatch); }
+};
+
+HRESULT __stdcall FillInRefusal(EXCEPINFO* exception) {
+    exception->scode = E_ACCESSDENIED;
+    exception->bstrDescription = SysAllocString(L"Valeur refus\u00E9e par le serveur");
+    return S_OK;
+}
+
+// Whatever way a server describes its exception (scode, only wCode, a deferred fill-in, or
+// nothing), the page shows a failure, with that failure's own text, and keeps the change to apply.
+TEST(PropertyPage, AnExceptionIsAlwaysAFailureWithItsOwnText) {
+    ComPtr<TestContainer> frame = TestContainer::Create({0, 0, 10, 10});
+    ComPtr<RefusingServer> server = RefusingServer::Create();
+    ComPtr<IPropertyPage> page = CreatePage();
+    ASSERT_NE(page, nullptr);
+    ComPtr<PageSite> site = PageSite::Create();
+    ASSERT_EQ(page->SetPageSite(site.Get()), S_OK);
+    IUnknown* objects[] = {server.Get()};
+    ASSERT_EQ(page->SetObjects(1, objects), S_OK);
+    const RECT place = {0, 0, 400, 200};
+    ASSERT_EQ(page->Activate(frame->window(), &place, TRUE), S_OK);
+    const HWND dialog = PageDialog(frame->window());
+    ASSERT_NE(dialog, nullptr);
+
+    const struct {
+        const char* name;
+        void (*answer)(EXCEPINFO*);
+        HRESULT hr;
+        const wchar_t* message;  // nullptr: the system's text, whatever it is, but some text
+    } cases[] = {
+        {"scode and description",
+         [](EXCEPINFO* e) {
+             e->scode = static_cast<HRESULT>(0x800A017C);
+             e->bstrDescription = SysAllocString(L"Invalid property value");
+         },
+         static_cast<HRESULT>(0x800A017C), L"Invalid property value"},
+        {"only wCode, with a description",
+         [](EXCEPINFO* e) {
+             e->wCode = 380;
+             e->bstrDescription = SysAllocString(L"Valeur de propri\u00E9t\u00E9 incorrecte");
+         },
+         static_cast<HRESULT>(0x800A017C), L"Valeur de propri\u00E9t\u00E9 incorrecte"},
+        {"only wCode", [](EXCEPINFO* e) { e->wCode = 6; }, static_cast<HRESULT>(0x800A0006), L"Erreur 6"},
+        {"a deferred fill-in", [](EXCEPINFO* e) { e->pfnDeferredFillIn = FillInRefusal; }, E_ACCESSDENIED,
+         L"Valeur refus\u00E9e par le serveur"},
+        {"nothing at all", [](EXCEPINFO*) {}, E_FAIL, nullptr},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        server->answer = row.answer;
+        Type(dialog, IDC_PAGE_INTERVAL, L"5");
+        site->statuses.clear();
+        EXPECT_EQ(page->Apply(), row.hr);
+        const std::wstring shown = ItemText(dialog, IDC_PAGE_MESSAGE);
+        if (row.message) {
+            EXPECT_EQ(shown, row.message);
+        } else {
+            EXPECT_FALSE(shown.empty()) << "a failure says something";
+        }
+        EXPECT_EQ(page->IsPageDirty(), S_OK) << "still to be applied";
+        for (DWORD status : site->statuses) EXPECT_NE(status, static_cast<DWORD>(PROPPAGESTATUS_CLEAN));
+    }
+    EXPECT_EQ(page->Deactivate(), S_OK);
+    EXPECT_EQ(page->SetObjects(0, nullptr), S_OK);
+    EXPECT_EQ(page->SetPageSite(nullptr), S_OK);
 }
 
 // --- The page in the system's property frame -------------------------------------------------
