@@ -8,17 +8,36 @@ namespace container {
 
 using Microsoft::WRL::ComPtr;
 
-std::wstring MessageOf(HRESULT hr) {
-    // An automation error describes itself through the thread's error info.
+namespace {
+
+// The description of the thread's error info, taking it; empty when there is none.
+std::wstring TakeErrorDescription() {
     ComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, &info) != S_OK || !info) return std::wstring();
     BSTR description = nullptr;
-    if (GetErrorInfo(0, &info) == S_OK && SUCCEEDED(info->GetDescription(&description)) &&
-        description && *description) {
-        std::wstring message(description, SysStringLen(description));
-        SysFreeString(description);
-        return message;
-    }
+    std::wstring text;
+    if (SUCCEEDED(info->GetDescription(&description)) && description)
+        text.assign(description, SysStringLen(description));
     SysFreeString(description);
+    return text;
+}
+
+bool ReportsErrorsOn(IUnknown* object, REFIID iid) {
+    ComPtr<ISupportErrorInfo> support;
+    return object && SUCCEEDED(object->QueryInterface(IID_PPV_ARGS(&support))) &&
+           support->InterfaceSupportsErrorInfo(iid) == S_OK;
+}
+
+}  // namespace
+
+std::wstring MessageOf(HRESULT hr, IUnknown* object, REFIID iid) {
+    const bool own = ReportsErrorsOn(object, iid);
+    const std::wstring description = TakeErrorDescription();
+    return own && !description.empty() ? description : MessageOf(hr);
+}
+
+std::wstring MessageOf(HRESULT hr) {
+    SetErrorInfo(0, nullptr);
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -39,12 +58,13 @@ ComPtr<ControlSite> ControlSite::Create(HWND parent, const RECT& rect, const wch
     // Takes over the creation reference (mingw-w64's ComPtr::Attach would add one).
     ComPtr<ControlSite> site;
     *site.ReleaseAndGetAddressOf() = new ControlSite(parent, rect);
-    const HRESULT hr = site->Embed(prog_id, settings, extent);
+    std::wstring message;
+    const HRESULT hr = site->Embed(prog_id, settings, extent, &message);
     if (status) *status = hr;
     if (FAILED(hr)) {
         const bool unknown = hr == CO_E_CLASSSTRING || hr == REGDB_E_CLASSNOTREG;
         *error = std::wstring(L"Impossible de cr\u00E9er le contr\u00F4le ") + prog_id + L" : " +
-                 (unknown ? L"il n'est pas enregistr\u00E9." : MessageOf(hr));
+                 (unknown ? L"il n'est pas enregistr\u00E9." : message);
         site->Close();
         return nullptr;
     }
@@ -52,24 +72,34 @@ ComPtr<ControlSite> ControlSite::Create(HWND parent, const RECT& rect, const wch
 }
 
 // The usual order for a control that asks for its site first: site, restore, extent, activation.
-HRESULT ControlSite::Embed(const wchar_t* prog_id, IPropertyBag* settings, SIZEL extent) {
+// Each failure is described by the interface that failed, with no earlier error info in the way.
+HRESULT ControlSite::Embed(const wchar_t* prog_id, IPropertyBag* settings, SIZEL extent,
+                           std::wstring* message) {
     CLSID clsid;
     HRESULT hr = CLSIDFromProgID(prog_id, &clsid);
-    if (FAILED(hr)) return hr;
-    hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&object_));
-    if (FAILED(hr)) return hr;
-    hr = object_->SetClientSite(this);
-    if (FAILED(hr)) return hr;
+    if (SUCCEEDED(hr)) hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&object_));
+    if (FAILED(hr)) {
+        *message = MessageOf(hr);
+        return hr;
+    }
+    const auto failed = [&](HRESULT result, IUnknown* on, REFIID iid) {
+        if (FAILED(result)) *message = MessageOf(result, on, iid);
+        return FAILED(result);
+    };
+    SetErrorInfo(0, nullptr);
+    if (failed(hr = object_->SetClientSite(this), object_.Get(), IID_IOleObject)) return hr;
     ComPtr<IPersistPropertyBag> persist;
-    hr = object_.As(&persist);
-    if (FAILED(hr)) return hr;
-    hr = persist->Load(settings, nullptr);
-    if (FAILED(hr)) return hr;
-    hr = object_->SetExtent(DVASPECT_CONTENT, &extent);
-    if (FAILED(hr)) return hr;
-    hr = object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, this, 0, parent_, &rect_);
-    if (FAILED(hr)) return hr;
-    return object_.As(&dispatch_);
+    if (failed(hr = object_.As(&persist), object_.Get(), IID_IUnknown)) return hr;
+    SetErrorInfo(0, nullptr);
+    if (failed(hr = persist->Load(settings, nullptr), persist.Get(), IID_IPersistPropertyBag)) return hr;
+    SetErrorInfo(0, nullptr);
+    if (failed(hr = object_->SetExtent(DVASPECT_CONTENT, &extent), object_.Get(), IID_IOleObject)) return hr;
+    SetErrorInfo(0, nullptr);
+    if (failed(hr = object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, this, 0, parent_, &rect_),
+               object_.Get(), IID_IOleObject))
+        return hr;
+    if (failed(hr = object_.As(&dispatch_), object_.Get(), IID_IUnknown)) return hr;
+    return S_OK;
 }
 
 void ControlSite::Close() {

@@ -73,7 +73,8 @@ private:
     ControlSite(HWND parent, const RECT& rect) : parent_(parent), rect_(rect) {}
     virtual ~ControlSite() = default;
 
-    HRESULT Embed(const wchar_t* prog_id, IPropertyBag* settings, SIZEL extent);
+    // On failure `message` receives the failure's text.
+    HRESULT Embed(const wchar_t* prog_id, IPropertyBag* settings, SIZEL extent, std::wstring* message);
 
     LONG references_ = 1;
     HWND parent_;
@@ -82,7 +83,14 @@ private:
     Microsoft::WRL::ComPtr<IDispatch> dispatch_;
 };
 
-// The platform's text for an HRESULT, or its number when it has none.
+// The text of `hr`, a failure of a call on `object`'s interface `iid`: the object's own
+// description when it says (ISupportErrorInfo) that it reports errors on that interface,
+// otherwise the platform's text. The thread's error info is taken either way, so that it never
+// stands for a later failure.
+std::wstring MessageOf(HRESULT hr, IUnknown* object, REFIID iid);
+
+// The platform's text for an HRESULT, or its number when it has none. Any error info pending on
+// the thread, which cannot be known to be this failure's, is discarded.
 std::wstring MessageOf(HRESULT hr);
 
 }  // namespace container

@@ -58,6 +58,19 @@ PreservedErrorInfo::~PreservedErrorInfo() {
     if (pending_) pending_->Release();
 }
 
+ErrorInfoOfThisCall::ErrorInfoOfThisCall() noexcept {
+    if (GetErrorInfo(0, &pending_) != S_OK) pending_ = nullptr;
+}
+
+ErrorInfoOfThisCall::~ErrorInfoOfThisCall() {
+    if (pending_) pending_->Release();
+}
+
+HRESULT ErrorInfoOfThisCall::Return(HRESULT hr) noexcept {
+    if (SUCCEEDED(hr)) SetErrorInfo(0, pending_);
+    return hr;
+}
+
 HRESULT HResultFromCaughtException() noexcept {
     try {
         throw;

@@ -49,6 +49,24 @@ HRESULT SetErrorInfoFor(HRESULT hr, const wchar_t* description) noexcept;
 // Returns hr.
 HRESULT FailureWithoutErrorInfo(HRESULT hr) noexcept;
 
+// For the methods of the interfaces that ISupportErrorInfo names besides _nydra (IOleObject,
+// IPersistPropertyBag), whose failures may come from calls into the container or the core: made at
+// the start of the method, it takes the caller's pending error info off the thread; Return then
+// leaves, on failure, only what the method itself set (or none), and on success puts the caller's
+// back.
+class ErrorInfoOfThisCall {
+public:
+    ErrorInfoOfThisCall() noexcept;
+    ~ErrorInfoOfThisCall();
+    ErrorInfoOfThisCall(const ErrorInfoOfThisCall&) = delete;
+    ErrorInfoOfThisCall& operator=(const ErrorInfoOfThisCall&) = delete;
+
+    HRESULT Return(HRESULT hr) noexcept;
+
+private:
+    IErrorInfo* pending_ = nullptr;  // owned; nullptr when there was none
+};
+
 // Keeps the thread's error info across work whose failures nobody is told of (termination inside
 // Release, a timer tick): a host's own pending error info is neither replaced nor consumed.
 class PreservedErrorInfo {

@@ -177,8 +177,13 @@ STDMETHODIMP NydraControl::Invoke(DISPID id, REFIID riid, LCID locale, WORD flag
 
 // --- ISupportErrorInfo, IProvideClassInfo2 --------------------------------------------------
 
+// Besides _nydra, the interfaces through which a container sites and restores the control: a
+// first activation or restore that fails (the driver missing, broken saved settings) says why.
+// Their methods leave, on failure, their own error info or none (ErrorInfoOfThisCall).
 STDMETHODIMP NydraControl::InterfaceSupportsErrorInfo(REFIID riid) noexcept {
-    return IsEqualIID(riid, IID__nydra) ? S_OK : S_FALSE;
+    return IsEqualIID(riid, IID__nydra) || IsEqualIID(riid, IID_IOleObject) || IsEqualIID(riid, IID_IPersistPropertyBag)
+               ? S_OK
+               : S_FALSE;
 }
 
 STDMETHODIMP NydraControl::GetClassInfo(ITypeInfo** info) noexcept {

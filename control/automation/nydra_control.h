@@ -29,6 +29,7 @@
 #include "driver/driver.h"
 #include "driver/win32/multimedia_clock.h"
 #include "driver/win32/system_code_page.h"
+#include "error_info.h"
 #include "nydra.h"
 #include "nydra_interfaces.h"
 #include "property_bag.h"
@@ -128,9 +129,11 @@ public:
     STDMETHODIMP GetClientSite(IOleClientSite** site) noexcept override;
     STDMETHODIMP SetHostNames(LPCOLESTR, LPCOLESTR) noexcept override { return S_OK; }
     STDMETHODIMP Close(DWORD save_option) noexcept override;
-    STDMETHODIMP SetMoniker(DWORD, IMoniker*) noexcept override { return E_NOTIMPL; }
+    STDMETHODIMP SetMoniker(DWORD, IMoniker*) noexcept override { return com::FailureWithoutErrorInfo(E_NOTIMPL); }
     STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker** moniker) noexcept override;
-    STDMETHODIMP InitFromData(IDataObject*, BOOL, DWORD) noexcept override { return E_NOTIMPL; }
+    STDMETHODIMP InitFromData(IDataObject*, BOOL, DWORD) noexcept override {
+        return com::FailureWithoutErrorInfo(E_NOTIMPL);
+    }
     STDMETHODIMP GetClipboardData(DWORD, IDataObject** data) noexcept override;
     STDMETHODIMP DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND parent,
                         LPCRECT place) noexcept override;
@@ -145,7 +148,7 @@ public:
     STDMETHODIMP Unadvise(DWORD cookie) noexcept override;
     STDMETHODIMP EnumAdvise(IEnumSTATDATA** advises) noexcept override;
     STDMETHODIMP GetMiscStatus(DWORD aspect, DWORD* status) noexcept override;
-    STDMETHODIMP SetColorScheme(LOGPALETTE*) noexcept override { return E_NOTIMPL; }
+    STDMETHODIMP SetColorScheme(LOGPALETTE*) noexcept override { return com::FailureWithoutErrorInfo(E_NOTIMPL); }
 
     // IOleWindow, IOleInPlaceObject, IOleInPlaceActiveObject
     STDMETHODIMP GetWindow(HWND* window) noexcept override;

@@ -25,7 +25,7 @@ STDMETHODIMP NydraControl::SetClientSite(IOleClientSite* site) noexcept {
 }
 
 STDMETHODIMP NydraControl::GetClientSite(IOleClientSite** site) noexcept {
-    if (!site) return E_POINTER;
+    if (!site) return com::FailureWithoutErrorInfo(E_POINTER);
     return client_site_.CopyTo(site);
 }
 
@@ -47,30 +47,31 @@ STDMETHODIMP NydraControl::Close(DWORD save_option) noexcept {
 
 STDMETHODIMP NydraControl::GetMoniker(DWORD, DWORD, IMoniker** moniker) noexcept {
     if (moniker) *moniker = nullptr;
-    return E_NOTIMPL;
+    return com::FailureWithoutErrorInfo(E_NOTIMPL);
 }
 
 STDMETHODIMP NydraControl::GetClipboardData(DWORD, IDataObject** data) noexcept {
     if (data) *data = nullptr;
-    return E_NOTIMPL;
+    return com::FailureWithoutErrorInfo(E_NOTIMPL);
 }
 
 // Every verb that shows the control activates it in place; hiding hides its window.
 STDMETHODIMP NydraControl::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND parent,
                                   LPCRECT place) noexcept {
+    com::ErrorInfoOfThisCall errors;
     switch (verb) {
         case OLEIVERB_PRIMARY:
         case OLEIVERB_SHOW:
         case OLEIVERB_INPLACEACTIVATE:
-            return ActivateInPlace(site, parent, place, false);
+            return errors.Return(ActivateInPlace(site, parent, place, false));
         case OLEIVERB_UIACTIVATE:
-            return ActivateInPlace(site, parent, place, true);
+            return errors.Return(ActivateInPlace(site, parent, place, true));
         case OLEIVERB_HIDE:
             UIDeactivate();  // a hidden control cannot stay the active one
             if (host_.window()) ShowWindow(host_.window(), SW_HIDE);
-            return S_OK;
+            return errors.Return(S_OK);
         default:
-            return verb > 0 ? OLEOBJ_S_INVALIDVERB : E_NOTIMPL;
+            return errors.Return(verb > 0 ? OLEOBJ_S_INVALIDVERB : E_NOTIMPL);
     }
 }
 
@@ -136,55 +137,64 @@ HRESULT NydraControl::ActivateInPlace(IOleClientSite* site, HWND, LPCRECT, bool 
 }
 
 STDMETHODIMP NydraControl::EnumVerbs(IEnumOLEVERB** verbs) noexcept {
-    if (!verbs) return E_POINTER;
-    return OleRegEnumVerbs(CLSID_nydra, verbs);
+    com::ErrorInfoOfThisCall errors;
+    if (!verbs) return errors.Return(E_POINTER);
+    return errors.Return(OleRegEnumVerbs(CLSID_nydra, verbs));
 }
 
 STDMETHODIMP NydraControl::GetUserClassID(CLSID* clsid) noexcept { return GetClassID(clsid); }
 
 STDMETHODIMP NydraControl::GetUserType(DWORD form, LPOLESTR* type) noexcept {
-    if (!type) return E_POINTER;
-    return OleRegGetUserType(CLSID_nydra, form, type);
+    com::ErrorInfoOfThisCall errors;
+    if (!type) return errors.Return(E_POINTER);
+    return errors.Return(OleRegGetUserType(CLSID_nydra, form, type));
 }
 
 // The extent is in HIMETRIC (hundredths of a millimetre); the control's size is in twips.
 STDMETHODIMP NydraControl::SetExtent(DWORD aspect, SIZEL* size) noexcept {
-    if (!size) return E_POINTER;
-    if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
-    if (size->cx < 0 || size->cy < 0) return E_INVALIDARG;
+    com::ErrorInfoOfThisCall errors;
+    if (!size) return errors.Return(E_POINTER);
+    if (aspect != DVASPECT_CONTENT) return errors.Return(DV_E_DVASPECT);
+    if (size->cx < 0 || size->cy < 0) return errors.Return(E_INVALIDARG);
     const bool changed = host_.SetSize(MulDiv(size->cx, kTwipsPerInch, kHimetricPerInch),
                                        MulDiv(size->cy, kTwipsPerInch, kHimetricPerInch));
-    return changed ? ResizeForContainer() : S_OK;
+    return errors.Return(changed ? ResizeForContainer() : S_OK);
 }
 
 STDMETHODIMP NydraControl::GetExtent(DWORD aspect, SIZEL* size) noexcept {
-    if (!size) return E_POINTER;
-    if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
+    if (!size) return com::FailureWithoutErrorInfo(E_POINTER);
+    if (aspect != DVASPECT_CONTENT) return com::FailureWithoutErrorInfo(DV_E_DVASPECT);
     size->cx = MulDiv(host_.Width(), kHimetricPerInch, kTwipsPerInch);
     size->cy = MulDiv(host_.Height(), kHimetricPerInch, kTwipsPerInch);
     return S_OK;
 }
 
 STDMETHODIMP NydraControl::Advise(IAdviseSink* sink, DWORD* cookie) noexcept {
-    if (!sink || !cookie) return E_POINTER;
-    if (!advise_holder_) RETURN_IF_FAILED(CreateOleAdviseHolder(&advise_holder_));
-    return advise_holder_->Advise(sink, cookie);
+    com::ErrorInfoOfThisCall errors;
+    if (!sink || !cookie) return errors.Return(E_POINTER);
+    if (!advise_holder_) {
+        const HRESULT hr = CreateOleAdviseHolder(&advise_holder_);
+        if (FAILED(hr)) return errors.Return(hr);
+    }
+    return errors.Return(advise_holder_->Advise(sink, cookie));
 }
 
 STDMETHODIMP NydraControl::Unadvise(DWORD cookie) noexcept {
-    if (!advise_holder_) return OLE_E_NOCONNECTION;
-    return advise_holder_->Unadvise(cookie);
+    com::ErrorInfoOfThisCall errors;
+    if (!advise_holder_) return errors.Return(OLE_E_NOCONNECTION);
+    return errors.Return(advise_holder_->Unadvise(cookie));
 }
 
 STDMETHODIMP NydraControl::EnumAdvise(IEnumSTATDATA** advises) noexcept {
-    if (!advises) return E_POINTER;
+    com::ErrorInfoOfThisCall errors;
+    if (!advises) return errors.Return(E_POINTER);
     *advises = nullptr;
-    if (!advise_holder_) return S_OK;
-    return advise_holder_->EnumAdvise(advises);
+    if (!advise_holder_) return errors.Return(S_OK);
+    return errors.Return(advise_holder_->EnumAdvise(advises));
 }
 
 STDMETHODIMP NydraControl::GetMiscStatus(DWORD, DWORD* status) noexcept {
-    if (!status) return E_POINTER;
+    if (!status) return com::FailureWithoutErrorInfo(E_POINTER);
     *status = kMiscStatus;
     return S_OK;
 }

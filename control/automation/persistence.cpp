@@ -46,7 +46,7 @@ void WriteSettingsBlock(IStream* stream, const PropertySet& settings) {
 }
 
 STDMETHODIMP NydraControl::GetClassID(CLSID* clsid) noexcept {
-    if (!clsid) return E_POINTER;
+    if (!clsid) return com::FailureWithoutErrorInfo(E_POINTER);
     *clsid = CLSID_nydra;
     return S_OK;
 }
@@ -54,7 +54,7 @@ STDMETHODIMP NydraControl::GetClassID(CLSID* clsid) noexcept {
 // Whichever persistence interface the container uses, it initialises the control once: as new or
 // from saved settings. A second InitNew or Load would silently throw away the first.
 HRESULT NydraControl::CheckNotInitialisedByContainer() const noexcept {
-    return initialised_by_container_ ? CO_E_ALREADYINITIALIZED : S_OK;
+    return initialised_by_container_ ? com::FailureWithoutErrorInfo(CO_E_ALREADYINITIALIZED) : S_OK;
 }
 
 STDMETHODIMP NydraControl::InitNew() noexcept try {
@@ -90,7 +90,7 @@ void NydraControl::SaveTo(PropertyBag& settings) {
 }
 
 STDMETHODIMP NydraControl::Load(IPropertyBag* bag, IErrorLog* log) noexcept try {
-    if (!bag) return E_POINTER;
+    if (!bag) return com::FailureWithoutErrorInfo(E_POINTER);
     RETURN_IF_FAILED(CheckNotInitialisedByContainer());
     ContainerPropertyBag settings(bag, log);
     Restore(settings);
@@ -100,7 +100,7 @@ STDMETHODIMP NydraControl::Load(IPropertyBag* bag, IErrorLog* log) noexcept try 
 }
 
 STDMETHODIMP NydraControl::Save(IPropertyBag* bag, BOOL clear_dirty, BOOL) noexcept try {
-    if (!bag) return E_POINTER;
+    if (!bag) return com::FailureWithoutErrorInfo(E_POINTER);
     ContainerPropertyBag settings(bag, nullptr);
     SaveTo(settings);
     if (clear_dirty) dirty_ = false;

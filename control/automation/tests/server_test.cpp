@@ -251,8 +251,11 @@ TEST(ControlObject, SaysWhichInterfaceSetsErrorInfo) {
     ComPtr<ISupportErrorInfo> support;
     ASSERT_EQ(control.As(&support), S_OK);
     EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID__nydra), S_OK);
+    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IOleObject), S_OK) << "a failed activation says why";
+    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IPersistPropertyBag), S_OK) << "a failed restore says why";
     EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IUnknown), S_FALSE);
     EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IConnectionPointContainer), S_FALSE);
+    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IPersistStreamInit), S_FALSE);
 }
 
 TEST(ControlObject, ProvidesItsClassInfoAndEventInterface) {
@@ -355,6 +358,48 @@ TEST(ControlObject, AFailureWithoutDescriptionClearsEarlierErrorInfo) {
     }
 }
 
+// The interfaces that name error info besides _nydra: a failure leaves none when it has no
+// description of its own, and a success leaves the host's pending error info alone.
+TEST(ControlObject, TheOleInterfacesFailWithoutAnEarlierErrorInfoAndSucceedKeepingTheHosts) {
+    LoadedServer server;
+    ComPtr<_nydra> control = server.CreateControl();
+    ASSERT_NE(control, nullptr);
+    ComPtr<IOleObject> ole;
+    ASSERT_EQ(control.As(&ole), S_OK);
+    ComPtr<IPersistPropertyBag> persist;
+    ASSERT_EQ(control.As(&persist), S_OK);
+    ASSERT_EQ(persist->InitNew(), S_OK);
+    const struct {
+        const char* name;
+        HRESULT expected;
+        HRESULT (*call)(IOleObject*, IPersistPropertyBag*);
+    } failures[] = {
+        {"GetExtent(NULL)", E_POINTER, [](IOleObject* o, IPersistPropertyBag*) { return o->GetExtent(DVASPECT_CONTENT, nullptr); }},
+        {"SetExtent(thumbnail)", DV_E_DVASPECT,
+         [](IOleObject* o, IPersistPropertyBag*) {
+             SIZEL size = {100, 100};
+             return o->SetExtent(DVASPECT_THUMBNAIL, &size);
+         }},
+        {"DoVerb(show) without a site", E_UNEXPECTED,
+         [](IOleObject* o, IPersistPropertyBag*) { return o->DoVerb(OLEIVERB_SHOW, nullptr, nullptr, 0, nullptr, nullptr); }},
+        {"Unadvise(7)", OLE_E_NOCONNECTION, [](IOleObject* o, IPersistPropertyBag*) { return o->Unadvise(7); }},
+        {"SetMoniker", E_NOTIMPL, [](IOleObject* o, IPersistPropertyBag*) { return o->SetMoniker(OLEWHICHMK_OBJREL, nullptr); }},
+        {"Load(NULL)", E_POINTER, [](IOleObject*, IPersistPropertyBag* p) { return p->Load(nullptr, nullptr); }},
+        {"InitNew again", CO_E_ALREADYINITIALIZED, [](IOleObject*, IPersistPropertyBag* p) { return p->InitNew(); }},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        SetHostErrorInfo(L"stale");
+        EXPECT_EQ(failure.call(ole.Get(), persist.Get()), failure.expected);
+        ComPtr<IErrorInfo> info;
+        EXPECT_EQ(GetErrorInfo(0, &info), S_FALSE) << "no error info";
+    }
+    SetHostErrorInfo(L"the host's own");
+    ComPtr<IEnumSTATDATA> advises;
+    EXPECT_EQ(ole->EnumAdvise(&advises), S_OK);
+    EXPECT_EQ(ErrorDescription(), L"the host's own");
+}
+
 // --- A core error: the driver library cannot be loaded --------------------------------------
 
 TEST(MissingDriver, EarlyBoundCallFailsWithError53AndErrorInfo) {
@@ -382,6 +427,19 @@ TEST(MissingDriver, EarlyBoundCallFailsWithError53AndErrorInfo) {
     EXPECT_TRUE(IsEqualGUID(guid, IID__nydra));
     SysFreeString(description);
     SysFreeString(source);
+}
+
+// A container that sizes the control: the resize fails with error 53, described, in place of the
+// host's earlier error info.
+TEST(MissingDriver, SetExtentFailsWithItsOwnErrorInfo) {
+    LoadedServer server;
+    ComPtr<_nydra> control = server.CreateControl();
+    ComPtr<IOleObject> ole;
+    ASSERT_EQ(control.As(&ole), S_OK);
+    SetHostErrorInfo(L"stale");
+    SIZEL size = {5080, 2540};
+    EXPECT_EQ(ole->SetExtent(DVASPECT_CONTENT, &size), static_cast<HRESULT>(0x800A0035));
+    EXPECT_EQ(ErrorDescription(), L"File not found: nydracomm32.dll");
 }
 
 TEST(MissingDriver, LateBoundCallFillsExcepInfo) {
