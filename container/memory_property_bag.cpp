@@ -15,6 +15,16 @@ MemoryPropertyBag::~MemoryPropertyBag() {
     for (auto& entry : entries_) VariantClear(&entry.second);
 }
 
+void MemoryPropertyBag::Add(const wchar_t* key, VARIANT value) {
+    for (auto& entry : entries_) {
+        if (_wcsicmp(entry.first.c_str(), key) != 0) continue;
+        VariantClear(&entry.second);
+        entry.second = value;
+        return;
+    }
+    entries_.emplace_back(key, value);
+}
+
 void MemoryPropertyBag::AddInt32(const wchar_t* key, LONG value) {
     VARIANT v;
     VariantInit(&v);
@@ -56,7 +66,12 @@ STDMETHODIMP MemoryPropertyBag::Write(LPCOLESTR key, VARIANT* value) {
     VariantInit(&copy);
     const HRESULT hr = VariantCopy(&copy, value);
     if (FAILED(hr)) return hr;
-    entries_.emplace_back(key, copy);
+    try {
+        Add(key, copy);
+    } catch (...) {
+        VariantClear(&copy);
+        return E_OUTOFMEMORY;
+    }
     return S_OK;
 }
 

@@ -10,15 +10,15 @@
 
 namespace container {
 
-// Keys match without regard to case, as in any container. A read converts the stored value to
-// the type that the caller asks for; a key never written is refused with E_INVALIDARG, so that
-// the control takes its default.
+// Keys match without regard to case, as in any container, and a key holds one value: writing it
+// again replaces it. A read converts the stored value to the type that the caller asks for; a key
+// never written is refused with E_INVALIDARG, so that the control takes its default.
 class MemoryPropertyBag final : public IPropertyBag {
 public:
     static Microsoft::WRL::ComPtr<MemoryPropertyBag> Create();
 
-    // Keeps `value` (taking it over: the bag clears it when it goes).
-    void Add(const wchar_t* key, VARIANT value) { entries_.emplace_back(key, value); }
+    // Keeps `value` under `key` (taking it over: the bag clears it when it goes or is replaced).
+    void Add(const wchar_t* key, VARIANT value);
     void AddInt32(const wchar_t* key, LONG value);
 
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
