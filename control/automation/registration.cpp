@@ -6,7 +6,8 @@
 // for initialisation.
 //
 // Registering writes every row into each view it names that the system has; when a write fails,
-// only what this call changed is undone (keys it created, values it set or replaced). Unregistering
+// only what this call changed is undone (keys it created, values it set or replaced) and the
+// registry's error is returned. Unregistering
 // removes the rows' values and the keys they leave empty, group by group, and only the groups that
 // name this module: a stale copy of the ocx elsewhere leaves the live registration alone.
 #include <windows.h>
@@ -258,9 +259,12 @@ extern "C" HRESULT __stdcall DllRegisterServer() {
         for (const ViewAccess& view : SystemViews()) {
             for (const registry::Row& row : rows) {
                 if (!(row.views & view.view)) continue;
-                if (FAILED(writer.Write(row, view.flag))) {
+                // The registry's own error ("access denied" for a user who may not register)
+                // tells an installer more than SELFREG_E_CLASS.
+                const HRESULT hr = writer.Write(row, view.flag);
+                if (FAILED(hr)) {
                     writer.RollBack();
-                    return row.group == registry::Group::kTypeLibrary ? SELFREG_E_TYPELIB : SELFREG_E_CLASS;
+                    return hr;
                 }
             }
         }

@@ -362,6 +362,26 @@ TEST_F(Registration, AFailedRegistrationUndoesOnlyWhatItWrote) {
     DeleteTree(L"Interface\\" + kDiid);
 }
 
+// DllRegisterServer called in this process, as an installer's custom action calls it.
+HRESULT RegisterInProcess() {
+    LoadedServer server;
+    const auto do_register = server.Export<HRESULT __stdcall()>("DllRegisterServer");
+    return do_register ? do_register() : E_FAIL;
+}
+
+// A registration that fails says why with the registry's own error, not a generic
+// SELFREG_E_CLASS, and leaves the registry as it found it.
+TEST_F(Registration, AFailedRegistrationReturnsTheRegistrysError) {
+    // The last interface's key made volatile: its non-volatile subkeys cannot be created.
+    DeleteTree(L"Interface\\" + kDiid);
+    SetValue(L"Interface\\" + kDiid, nullptr, L"a volatile key", REG_OPTION_VOLATILE);
+    const Snapshot before = Take();
+    EXPECT_EQ(RegisterInProcess(), HRESULT_FROM_WIN32(ERROR_CHILD_MUST_BE_VOLATILE));
+    const Snapshot after = Take();
+    EXPECT_TRUE(after == before) << Differences(before.trees, after.trees);
+    DeleteTree(L"Interface\\" + kDiid);
+}
+
 TEST_F(Registration, TheProgIdOfAnotherClassIsNotRemoved) {
     // Another server took the ProgID over; unregistering this one leaves it alone.
     const std::wstring other = L"{0A1B2C3D-1111-2222-3333-444455556666}";
