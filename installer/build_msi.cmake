@@ -1,8 +1,10 @@
 # Builds one package: wixl, then the SQL statements of wixl_additions.sql (one a line, "--"
-# comments, @VERSION@ replaced by the package's version) run on it with msibuild.
-#   cmake -DWIXL=<wixl> -DMSIBUILD=<msibuild> -DWXS=<file.wxs> -DINCLUDES=<folder>
-#         -DPLATFORM=x86|x64 -DVERSION=<a.b.c> -DPRODUCT_CODE=<guid> -DQUERIES=<file.sql>
-#         -DOUTPUT=<file.msi> -P build_msi.cmake
+# comments, @VERSION@ replaced by the package's version) run on it with msibuild, then
+# complete_msi.py (code page, language, file versions, short names).
+#   cmake -DWIXL=<wixl> -DMSIBUILD=<msibuild> -DMSIINFO=<msiinfo> -DPYTHON=<python3>
+#         -DWXS=<file.wxs> -DINCLUDES=<folder> -DPLATFORM=x86|x64 -DVERSION=<a.b.c>
+#         -DPRODUCT_CODE=<guid> -DQUERIES=<file.sql> -DCOMPLETE=<complete_msi.py>
+#         -DVERSIONED=<file key=path;...> -DOUTPUT=<file.msi> -P build_msi.cmake
 # Run in the folder of the files to package.
 cmake_minimum_required(VERSION 3.20)
 execute_process(COMMAND "${WIXL}" -a ${PLATFORM} -I "${INCLUDES}" -o "${OUTPUT}.tmp"
@@ -24,4 +26,9 @@ foreach(statement IN LISTS statements)
     message(FATAL_ERROR "msibuild failed (${result}) on: ${statement}")
   endif()
 endforeach()
+execute_process(COMMAND "${PYTHON}" "${COMPLETE}" "${MSIINFO}" "${MSIBUILD}" "${OUTPUT}.tmp" ${PLATFORM} 1036 1252
+                        ${VERSIONED} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "complete_msi.py failed (${result})")
+endif()
 file(RENAME "${OUTPUT}.tmp" "${OUTPUT}")
