@@ -1,6 +1,8 @@
 #include "acquisition.h"
 
 #include <limits>
+#include <new>
+#include <utility>
 
 namespace scope {
 
@@ -21,14 +23,25 @@ void Acquisition::Clear() {
     offset_ms_ = 0;
 }
 
+void Acquisition::Restore(Record record) {
+    Clear();
+    record_ = std::move(record);
+    unsaved_ = !record_.empty();
+}
+
 Acquisition::Outcome Acquisition::Add(int32_t raw, float value, int32_t tps) {
     if (!running_) return Outcome::kKept;
     const bool failed = raw < 0;
     int64_t time = offset_ms_ + (tps < 0 ? 0 : tps);
     if (!record_.empty() && time < record_.back().time_ms) time = record_.back().time_ms;
     if (time > std::numeric_limits<int32_t>::max()) time = std::numeric_limits<int32_t>::max();
-    record_.Add({static_cast<int32_t>(time), raw,
-                 failed ? std::numeric_limits<float>::quiet_NaN() : value});
+    try {
+        record_.Add({static_cast<int32_t>(time), raw,
+                     failed ? std::numeric_limits<float>::quiet_NaN() : value});
+    } catch (const std::bad_alloc&) {
+        running_ = false;
+        return Outcome::kOutOfMemory;
+    }
     unsaved_ = true;
     ++run_points_;
     run_last_tps_ = tps;

@@ -1,6 +1,7 @@
 // One recording as the measurements come: each TimerNydra of the control becomes a point, its
 // time counted from the first start so that a recording stopped and started again goes on;
-// failed readings are kept as such; the recording ends by itself after its duration.
+// failed readings are kept as such; the recording ends by itself after its duration, or when a
+// point cannot be kept (no memory left).
 #pragma once
 
 #include <cstdint>
@@ -12,15 +13,18 @@ namespace scope {
 
 class Acquisition {
 public:
-    enum class Outcome { kKept, kFailedReading, kFinished };
+    enum class Outcome { kKept, kFailedReading, kFinished, kOutOfMemory };
 
     // Starts (or goes on with) the recording; the control's time restarts at 0 now. `duration_ms`
     // counts from this start.
     void Start(std::optional<double> duration_ms);
     void Stop() { running_ = false; }
     void Clear();
+    // Takes the points of a recording kept elsewhere (a recovered file) as this one's, unsaved.
+    void Restore(Record record);
 
-    // A measurement, `tps` milliseconds after the start. Ignored (kKept) while stopped.
+    // A measurement, `tps` milliseconds after the start. Ignored (kKept) while stopped. A point
+    // that cannot be kept stops the recording (kOutOfMemory); what was kept stays.
     Outcome Add(int32_t raw, float value, int32_t tps);
 
     bool running() const { return running_; }

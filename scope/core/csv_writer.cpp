@@ -38,27 +38,46 @@ std::string CsvNumber(float value, const std::string& decimal_symbol) {
     return number;
 }
 
-std::string CsvText(const Record& record, const CsvConventions& conventions,
-                    const std::string& quantity, const std::string& unit) {
-    std::string text = kByteOrderMark;
+bool WriteCsv(const Record& record, const CsvConventions& conventions, const std::string& quantity,
+              const std::string& unit, const CsvSink& sink) {
+    std::string chunk = kByteOrderMark;
+    chunk.reserve(kCsvChunkBytes + 256);
     std::string heading = quantity.empty() ? "valeur" : quantity;
     if (!unit.empty()) heading += " (" + unit + ")";
-    AppendField(&text, "temps (ms)", conventions);
-    text += conventions.list_separator;
-    AppendField(&text, "brut", conventions);
-    text += conventions.list_separator;
-    AppendField(&text, heading, conventions);
-    text += "\r\n";
-    for (size_t i = 0; i < record.size(); ++i) {
-        const Point& point = record[i];
-        text += std::to_string(point.time_ms);
-        text += conventions.list_separator;
-        text += std::to_string(point.raw);
-        text += conventions.list_separator;
-        if (point.Plottable())
-            AppendField(&text, CsvNumber(point.value, conventions.decimal_symbol), conventions);
-        text += "\r\n";
+    AppendField(&chunk, "temps (ms)", conventions);
+    chunk += conventions.list_separator;
+    AppendField(&chunk, "brut", conventions);
+    chunk += conventions.list_separator;
+    AppendField(&chunk, heading, conventions);
+    chunk += "\r\n";
+    char number[16];
+    for (size_t block = 0; block < record.BlockCount(); ++block) {
+        const Point* points = record.Block(block);
+        for (size_t i = 0, count = record.BlockSize(block); i < count; ++i) {
+            const Point& point = points[i];
+            chunk.append(number, std::snprintf(number, sizeof number, "%ld", static_cast<long>(point.time_ms)));
+            chunk += conventions.list_separator;
+            chunk.append(number, std::snprintf(number, sizeof number, "%ld", static_cast<long>(point.raw)));
+            chunk += conventions.list_separator;
+            if (point.Plottable())
+                AppendField(&chunk, CsvNumber(point.value, conventions.decimal_symbol), conventions);
+            chunk += "\r\n";
+            if (chunk.size() >= kCsvChunkBytes) {
+                if (!sink(chunk.data(), chunk.size())) return false;
+                chunk.clear();
+            }
+        }
     }
+    return chunk.empty() || sink(chunk.data(), chunk.size());
+}
+
+std::string CsvText(const Record& record, const CsvConventions& conventions,
+                    const std::string& quantity, const std::string& unit) {
+    std::string text;
+    WriteCsv(record, conventions, quantity, unit, [&text](const char* bytes, size_t size) {
+        text.append(bytes, size);
+        return true;
+    });
     return text;
 }
 

@@ -3,6 +3,8 @@
 // and decimal symbol of the user's locale.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 #include "record.h"
@@ -14,8 +16,17 @@ struct CsvConventions {
     std::string decimal_symbol = ".";
 };
 
-// The quantity's name and unit come as UTF-8. A failed reading keeps its line, with its raw code
-// and an empty value.
+// Takes the table piece by piece; false stops the writing (a failed write).
+using CsvSink = std::function<bool(const char* bytes, size_t size)>;
+
+// Writes the table to `sink` in pieces of about `kCsvChunkBytes`, so that a record of any length
+// is written with the same memory. The quantity's name and unit come as UTF-8. A failed reading
+// keeps its line, with its raw code and an empty value. False when the sink refused a piece.
+bool WriteCsv(const Record& record, const CsvConventions& conventions, const std::string& quantity,
+              const std::string& unit, const CsvSink& sink);
+constexpr size_t kCsvChunkBytes = 64 * 1024;
+
+// The whole table as one text (for short records and tests).
 std::string CsvText(const Record& record, const CsvConventions& conventions,
                     const std::string& quantity, const std::string& unit);
 

@@ -1,10 +1,15 @@
 #include "record.h"
 
+#include <utility>
+
 namespace scope {
 
 void Record::Add(const Point& point) {
-    if ((size_ & (kBlockPoints - 1)) == 0 && (size_ >> kBlockShift) == blocks_.size())
-        blocks_.emplace_back(new Point[kBlockPoints]);
+    if ((size_ & (kBlockPoints - 1)) == 0 && (size_ >> kBlockShift) == blocks_.size()) {
+        // Either allocation may fail (std::bad_alloc): the record stays as it was.
+        std::unique_ptr<Point[]> block(new Point[kBlockPoints]);
+        blocks_.push_back(std::move(block));
+    }
     blocks_[size_ >> kBlockShift][size_ & (kBlockPoints - 1)] = point;
     ++size_;
 }

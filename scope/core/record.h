@@ -1,5 +1,6 @@
 // The points of one recording, kept whole: any length, 12 bytes a point, in blocks so that
-// growing never copies what is already kept nor holds twice its size.
+// growing never copies what is already kept nor holds twice its size. A point that cannot be
+// kept (std::bad_alloc from Add) leaves the record as it was.
 #pragma once
 
 #include <cmath>

@@ -1,10 +1,28 @@
 // A recording as the measurements come: points kept with their times, failed readings kept and
-// recording going on, the end after the duration, a second start going on in time, the rate.
+// recording going on, the end after the duration, a second start going on in time, the rate, a
+// point that cannot be kept for want of memory.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 #include "acquisition.h"
+
+namespace {
+bool g_refuse_memory = false;  // the next allocations of this program fail
+}  // namespace
+
+void* operator new(size_t size) {
+    if (g_refuse_memory) throw std::bad_alloc();
+    if (void* memory = std::malloc(size ? size : 1)) return memory;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t size) { return operator new(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, size_t) noexcept { std::free(memory); }
 
 namespace scope {
 namespace {
@@ -57,6 +75,37 @@ TEST(Acquisition, StartingAgainGoesOnInTimeAndClearForgets) {
     acquisition.Start(std::nullopt);
     acquisition.Add(1, 1, 20);
     EXPECT_EQ(acquisition.record().back().time_ms, 20);
+}
+
+TEST(Acquisition, APointThatCannotBeKeptStopsTheRecordingAndKeepsTheOthers) {
+    Acquisition acquisition;
+    acquisition.Start(std::nullopt);
+    const int32_t full = static_cast<int32_t>(Record::kBlockPoints);  // the next point needs a block
+    for (int32_t i = 0; i < full; ++i) acquisition.Add(i, 1.0f, i);
+    g_refuse_memory = true;
+    const Acquisition::Outcome outcome = acquisition.Add(7, 2.0f, full);
+    g_refuse_memory = false;
+    EXPECT_EQ(outcome, Acquisition::Outcome::kOutOfMemory);
+    EXPECT_FALSE(acquisition.running());
+    ASSERT_EQ(acquisition.record().size(), Record::kBlockPoints);
+    EXPECT_EQ(acquisition.record().back().time_ms, full - 1);
+    EXPECT_TRUE(acquisition.unsaved());
+    // With memory again, a new start goes on.
+    acquisition.Start(std::nullopt);
+    EXPECT_EQ(acquisition.Add(8, 3.0f, 10), Acquisition::Outcome::kKept);
+    EXPECT_EQ(acquisition.record().size(), Record::kBlockPoints + 1);
+}
+
+TEST(Acquisition, ARestoredRecordIsUnsaved) {
+    Record kept;
+    kept.Add({0, 1, 1.0f});
+    kept.Add({500, 2, 2.0f});
+    Acquisition acquisition;
+    acquisition.Restore(std::move(kept));
+    EXPECT_TRUE(acquisition.unsaved());
+    EXPECT_FALSE(acquisition.running());
+    ASSERT_EQ(acquisition.record().size(), 2u);
+    EXPECT_EQ(acquisition.record().back().time_ms, 500);
 }
 
 }  // namespace

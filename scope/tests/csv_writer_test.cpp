@@ -3,6 +3,7 @@
 // quoted when they hold the separator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -63,6 +64,38 @@ TEST(CsvWriter, NumbersReadBackAsTheSameFloat) {
     EXPECT_EQ(CsvNumber(0.1f, ","), "0,1");
     EXPECT_EQ(CsvNumber(-10.0f, ","), "-10");
     EXPECT_EQ(CsvNumber(2.5f, "\xC2\xB7"), "2\xC2\xB7" "5");  // a decimal symbol of two bytes
+}
+
+}  // namespace
+}  // namespace scope
+
+namespace scope {
+namespace {
+
+// A long record goes out in pieces of about the chunk's size, whose whole is the one text; a
+// sink that refuses a piece stops the writing.
+TEST(CsvWriter, WritesALongRecordAsAStreamOfBoundedPieces) {
+    Record record;
+    for (int i = 0; i < 50000; ++i)
+        record.Add({i * 10, i % 3 == 0 ? -2 : i, i % 3 == 0 ? std::numeric_limits<float>::quiet_NaN() : i * 0.5f});
+    std::string streamed;
+    size_t pieces = 0, largest = 0;
+    ASSERT_TRUE(WriteCsv(record, {";", ","}, "tension", "V", [&](const char* bytes, size_t size) {
+        streamed.append(bytes, size);
+        ++pieces;
+        largest = std::max(largest, size);
+        return true;
+    }));
+    EXPECT_GT(pieces, 5u);
+    EXPECT_LT(largest, kCsvChunkBytes + 64);
+    EXPECT_EQ(streamed, CsvText(record, {";", ","}, "tension", "V"));
+    EXPECT_NE(streamed.find("\r\n499990;49999;24999,5\r\n"), std::string::npos);
+
+    size_t accepted = 0;
+    EXPECT_FALSE(WriteCsv(record, {";", ","}, "tension", "V", [&](const char*, size_t) {
+        return ++accepted < 2;
+    }));
+    EXPECT_EQ(accepted, 2u);  // nothing is offered after the refusal
 }
 
 }  // namespace

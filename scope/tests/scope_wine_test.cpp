@@ -153,12 +153,14 @@ Schedule ScheduleOf(const std::vector<Row>& rows, long interval_ms) {
 // at or past the duration, and its rows plus the periods skipped are the schedule's periods
 // (±2), counting those that a stall right at the end carried the last row past the duration.
 void ExpectWholeSchedule(const std::vector<Row>& rows, long interval_ms, long duration_ms) {
-    ASSERT_GE(rows.size(), 2u);
+    ASSERT_FALSE(rows.empty());
     const Schedule schedule = ScheduleOf(rows, interval_ms);
     EXPECT_TRUE(schedule.times_rise);
-    EXPECT_NEAR(schedule.median_step_ms, interval_ms, 1);
     EXPECT_GE(rows.back().time_ms, duration_ms);
-    EXPECT_LT(rows[rows.size() - 2].time_ms, duration_ms);
+    if (rows.size() >= 2) {
+        EXPECT_NEAR(schedule.median_step_ms, interval_ms, 1);
+        EXPECT_LT(rows[rows.size() - 2].time_ms, duration_ms);
+    }
     const long overrun = std::max(0L, std::lround(double(rows.back().time_ms - duration_ms) / interval_ms));
     EXPECT_NEAR(schedule.periods, duration_ms / interval_ms + overrun, 2)
         << rows.size() << " rows, " << schedule.skipped << " periods skipped";
@@ -237,6 +239,173 @@ TEST(ScopeCommandLine, RefusesAChannelThatTheModelLacks) {
                                 L"model=1", &errors);
     EXPECT_EQ(code, 1u);
     EXPECT_NE(errors.find("KRT n'a pas la voie EA9"), std::string::npos) << errors;
+}
+
+// The readings that the stand-in driver journal shows for lisEA(0), in order.
+std::vector<long> JournalReadings(const std::wstring& journal) {
+    std::vector<long> readings;
+    std::istringstream lines(window_testing::ReadWholeFile(journal));
+    const std::string call = "lisEA(0) = ";
+    for (std::string line; std::getline(lines, line);)
+        if (line.compare(0, call.size(), call) == 0) readings.push_back(std::atol(line.c_str() + call.size()));
+    return readings;
+}
+
+// The saved rows are the readings made: the journal's last readings, in order, but for those
+// made before the recording started (the control's first readings) and the one a tick may have
+// made while the run was ending.
+void ExpectRowsAreTheReadings(const std::vector<Row>& rows, const std::wstring& journal) {
+    const std::vector<long> made = JournalReadings(journal);
+    ASSERT_FALSE(rows.empty());
+    ASSERT_GE(made.size(), rows.size());
+    bool found = false;
+    for (size_t after = 0; after <= 1 && after + rows.size() <= made.size() && !found; ++after) {
+        const size_t first = made.size() - after - rows.size();
+        bool same = first <= 4;
+        for (size_t i = 0; i < rows.size() && same; ++i) same = rows[i].raw == made[first + i];
+        found = same;
+    }
+    EXPECT_TRUE(found) << rows.size() << " rows, " << made.size() << " readings";
+    for (size_t i = 1; i < rows.size(); ++i) EXPECT_GE(rows[i].time_ms, rows[i - 1].time_ms) << i;
+}
+
+// A hidden window of the process (an unattended run shows none).
+struct WindowSearch {
+    DWORD process;
+    const wchar_t* window_class;
+    HWND found;
+};
+
+BOOL CALLBACK VisitWindow(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<WindowSearch*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (owner != search->process || wcscmp(name, search->window_class) != 0) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+HWND ProcessWindow(const ProgramProcess& process, const wchar_t* window_class) {
+    WindowSearch search = {GetProcessId(process.handle()), window_class, nullptr};
+    WaitFor([&] {
+        EnumWindows(VisitWindow, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+    });
+    return search.found;
+}
+
+enum class Ending { kDurationReached, kWindowClosed, kSessionEnded, kUnpluggedForGood };
+
+// Every way an unattended run ends: the exit code, what the standard error says, and the rows
+// saved, which are the readings made.
+TEST(ScopeCommandLine, EveryEndingOfAnUnattendedRunSavesWhatWasRecorded) {
+    const struct {
+        const wchar_t* name;
+        int interval_ms;
+        const wchar_t* seconds;
+        Ending ending;
+        const wchar_t* settings;
+        DWORD exit_code;
+        const char* said;  // on the standard error ("" for nothing)
+    } runs[] = {
+        {L"ends_duration", 20, L"1", Ending::kDurationReached, L"model=3;ea0=triangle:1000", 0, ""},
+        // A fixed deadline of the duration + 15 s ended this one before its first reading.
+        {L"ends_long_interval", 16000, L"0.1", Ending::kDurationReached, L"model=3;ea0=triangle:1000", 0, ""},
+        {L"ends_window_closed", 20, L"60", Ending::kWindowClosed, L"model=3;ea0=triangle:1000", 3,
+         "enregistrement interrompu (fen\xC3\xAAtre ferm\xC3\xA9" "e)"},
+        {L"ends_session", 20, L"60", Ending::kSessionEnded, L"model=3;ea0=triangle:1000", 3,
+         "enregistrement interrompu (fin de la session)"},
+        {L"ends_unplugged", 20, L"1", Ending::kUnpluggedForGood, L"model=1;ea0=triangle:1000;unplug_after=20", 1,
+         "ne r\xC3\xA9pondait plus \xC3\xA0 la fin"},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(Narrow(run.name));
+        const std::wstring csv = g_artifacts + L"\\" + run.name + L".csv";
+        const std::wstring journal = g_artifacts + L"\\" + run.name + L".log";
+        const std::wstring error_file = g_artifacts + L"\\" + run.name + L".err";
+        DeleteFileW(csv.c_str());
+        DeleteFileW(journal.c_str());
+        const std::wstring arguments = L"--channel EA0 --interval " + std::to_wstring(run.interval_ms) +
+                                       L" --duration " + run.seconds + L" --csv \"" + csv + L"\"";
+        ProgramProcess scope(g_scope, arguments,
+                             {{{L"NYDRA_SIM", run.settings}, {L"NYDRA_SIM_LOG", journal}}}, error_file);
+        ASSERT_TRUE(scope.started());
+        if (run.ending == Ending::kWindowClosed || run.ending == Ending::kSessionEnded) {
+            HWND window = ProcessWindow(scope, scope::kScopeClassName);
+            ASSERT_NE(window, nullptr);
+            ASSERT_TRUE(WaitFor([&] { return JournalReadings(journal).size() >= 30; }));
+            if (run.ending == Ending::kWindowClosed) {
+                PostMessageW(window, WM_CLOSE, 0, 0);
+            } else {
+                DWORD_PTR allowed = 0;
+                ASSERT_TRUE(SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_BLOCK,
+                                                10000, &allowed));
+                EXPECT_EQ(allowed, TRUE);  // nothing holds the session
+                DWORD_PTR ignored = 0;
+                ASSERT_TRUE(SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_BLOCK,
+                                                30000, &ignored));
+                // The system may end the process now: the file is there already.
+                EXPECT_NE(GetFileAttributesW(csv.c_str()), INVALID_FILE_ATTRIBUTES);
+            }
+        }
+        ASSERT_TRUE(scope.Ended(60000));
+        const std::string errors = window_testing::ReadWholeFile(error_file);
+        EXPECT_EQ(scope.ExitCode(), run.exit_code) << errors;
+        if (*run.said) {
+            EXPECT_NE(errors.find(run.said), std::string::npos) << errors;
+        }
+        const std::vector<Row> rows = ReadCsv(csv).rows;
+        ExpectRowsAreTheReadings(rows, journal);
+        for (const Row& row : rows) {
+            EXPECT_EQ(row.has_value, row.raw >= 0);
+            if (row.has_value && run.settings[6] == L'3') {
+                EXPECT_NEAR(row.value, -10 + row.raw * 20.0 / 65536, 1e-5);
+            }
+        }
+        if (run.ending == Ending::kDurationReached) {
+            ExpectWholeSchedule(rows, run.interval_ms, std::lround(std::wcstod(run.seconds, nullptr) * 1000));
+        }
+        if (run.ending == Ending::kUnpluggedForGood) {
+            ASSERT_GE(rows.size(), 20u);
+            EXPECT_GE(rows[17].raw, 0);
+            EXPECT_LT(rows.back().raw, 0);
+        }
+    }
+}
+
+// The target open in another program without sharing (a spreadsheet): the complete table is
+// kept under another name, said on the standard error, and the target is left as it was.
+TEST(ScopeCommandLine, ASaveOntoALockedTargetKeepsTheTable) {
+    const std::wstring csv = g_artifacts + L"\\nydraScope_locked.csv";
+    const std::wstring kept = g_artifacts + L"\\nydraScope_locked (1).csv";
+    const std::wstring journal = g_artifacts + L"\\nydraScope_locked.log";
+    const std::wstring error_file = g_artifacts + L"\\nydraScope_locked.err";
+    DeleteFileW(kept.c_str());
+    DeleteFileW(journal.c_str());
+    HANDLE target = CreateFileW(csv.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(target, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(target, "old", 3, &written, nullptr);
+    DWORD code = 0;
+    {
+        ProgramProcess scope(g_scope, L"--channel EA0 --interval 20 --duration 1 --csv \"" + csv + L"\"",
+                             {{{L"NYDRA_SIM", L"model=3;ea0=triangle:1000"}, {L"NYDRA_SIM_LOG", journal}}},
+                             error_file);
+        ASSERT_TRUE(scope.started());
+        ASSERT_TRUE(scope.Ended(60000));
+        code = scope.ExitCode();
+    }
+    CloseHandle(target);
+    const std::string errors = window_testing::ReadWholeFile(error_file);
+    EXPECT_EQ(code, 4u) << errors;
+    EXPECT_NE(errors.find(Narrow(kept)), std::string::npos) << errors;
+    EXPECT_EQ(window_testing::ReadWholeFile(csv), "old");
+    const std::vector<Row> rows = ReadCsv(kept).rows;
+    ExpectRowsAreTheReadings(rows, journal);
+    ExpectWholeSchedule(rows, 20, 1000);
 }
 
 TEST(ScopeCommandLine, RefusesABadOption) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "channels.h"
+#include "console_interrupt.h"
 #include "csv_writer.h"
 #include "nydra_interfaces.h"
 #include "plot_window.h"
@@ -67,8 +68,11 @@ void ScopeWindow::Start() {
         return Fail(nydra_->failure());
     }
     SetTimer(window_, kRefreshTimer, kRefreshMs, nullptr);
-    if (unattended_ && duration_ms)
-        SetTimer(window_, kWatchdogTimer, static_cast<UINT>(*duration_ms) + kWatchdogMarginMs, nullptr);
+    if (unattended_) {
+        watchdog_ = SilenceWatchdog(options_.interval_ms);
+        watchdog_.Heard(static_cast<int64_t>(GetTickCount64()));
+        SetTimer(window_, kWatchdogTimer, kWatchdogCheckMs, nullptr);
+    }
     SetStatus(L"Enregistrement en cours\u2026");
     UpdateButtons();
 }
@@ -99,9 +103,19 @@ void ScopeWindow::Clear() {
     SetStatus(L"Points effac\u00E9s.");
 }
 
-void ScopeWindow::OnMeasurement(long raw, float value, long tps) {
+void ScopeWindow::OnMeasurement(long raw, float value, long tps) noexcept try {
+    if (ending_) return;
+    watchdog_.Heard(static_cast<int64_t>(GetTickCount64()));
     const Acquisition::Outcome outcome = acquisition_.Add(raw, value, tps);
     info_dirty_ = true;
+    if (outcome == Acquisition::Outcome::kOutOfMemory) {
+        const std::wstring message =
+            L"m\u00E9moire pleine : l'enregistrement s'arr\u00EAte \u00E0 " +
+            std::to_wstring(acquisition_.record().size()) + L" points, qui sont gard\u00E9s.";
+        if (unattended_) return EndUnattended(kExitFailed, message);
+        Stop(L"Enregistrement arr\u00EAt\u00E9, " + message + L" Enregistrez-les.");
+        return;
+    }
     if (outcome == Acquisition::Outcome::kFailedReading) {
         if (!unplugged_)
             SetStatus(L"Interface d\u00E9branch\u00E9e ou sans r\u00E9ponse (lecture " + std::to_wstring(raw) +
@@ -112,21 +126,71 @@ void ScopeWindow::OnMeasurement(long raw, float value, long tps) {
         SetStatus(L"L'interface r\u00E9pond de nouveau : enregistrement en cours\u2026");
     }
     if (outcome != Acquisition::Outcome::kFinished) return;
-    if (exit_code_ != 0) return;  // an unattended run that failed is ending
+    if (unattended_) return Finish();
     Stop(L"Enregistrement termin\u00E9 : " + std::to_wstring(acquisition_.record().size()) + L" points.");
-    if (unattended_ && exit_code_ == 0) Finish();  // unless stopping failed
+} catch (const std::exception& failure) {
+    ReportException(failure.what());
+} catch (...) {
+    ReportException("exception");
 }
 
 void ScopeWindow::Finish() {
-    if (!SaveTo(options_.csv)) return;  // Fail ends the program
-    // Saved, but a recording in which no reading succeeded is no recording.
+    // Saved in any case; a recording in which no reading succeeded is no recording, and one
+    // whose interface no longer answered at the end is incomplete.
     const Record& record = acquisition_.record();
-    bool any_reading = false;
-    for (size_t i = 0; i < record.size() && !any_reading; ++i) any_reading = record[i].raw >= 0;
-    if (!any_reading)
-        return Fail(L"aucune interface NYDRA n'a r\u00E9pondu pendant l'enregistrement (" +
-                    std::to_wstring(record.size()) + L" lectures sans r\u00E9ponse, enregistr\u00E9es dans " +
-                    options_.csv + L").");
+    size_t answered = 0;
+    for (size_t i = 0; i < record.size(); ++i) answered += record[i].raw >= 0;
+    if (answered == 0)
+        return EndUnattended(kExitFailed, L"aucune interface NYDRA n'a r\u00E9pondu pendant l'enregistrement (" +
+                                              std::to_wstring(record.size()) + L" lectures sans r\u00E9ponse).");
+    if (record.back().raw < 0) {
+        size_t silent = 0;
+        for (size_t i = record.size(); i > 0 && record[i - 1].raw < 0; --i) ++silent;
+        return EndUnattended(kExitFailed, L"l'interface NYDRA ne r\u00E9pondait plus \u00E0 la fin de l'enregistrement (" +
+                                              std::to_wstring(silent) + L" derni\u00E8res lectures sans r\u00E9ponse).");
+    }
+    EndUnattended(kExitSaved, L"");
+}
+
+void ScopeWindow::CheckSilence() {
+    if (!unattended_ || ending_ || !acquisition_.running()) return;
+    if (!watchdog_.Silent(static_cast<int64_t>(GetTickCount64()))) return;
+    EndUnattended(kExitFailed, L"aucune mesure re\u00E7ue du contr\u00F4le depuis " +
+                                   std::to_wstring(watchdog_.limit_ms() / 1000) +
+                                   L" s : l'enregistrement s'arr\u00EAte.");
+}
+
+void ScopeWindow::EndUnattended(ExitCode code, const std::wstring& message) {
+    if (ending_) return;
+    ending_ = true;
+    KillTimer(window_, kRefreshTimer);
+    KillTimer(window_, kWatchdogTimer);
+    if (acquisition_.running()) {
+        acquisition_.Stop();
+        if (nydra_) nydra_->PutLong(kDispidInterval, 0);
+    }
+    std::wstring text = message;
+    int exit_code = code;
+    const size_t points = acquisition_.record().size();
+    if (points > 0) {
+        const SaveOutcome saved = SaveTo(options_.csv);
+        std::wstring where;
+        if (saved.saved) {
+            where = std::to_wstring(points) + L" points enregistr\u00E9s dans " + options_.csv + L".";
+        } else if (!saved.kept_path.empty()) {
+            where = L"impossible de remplacer " + options_.csv + L" (" + saved.reason + L") : les " +
+                    std::to_wstring(points) + L" points sont gard\u00E9s dans " + saved.kept_path + L".";
+            if (exit_code == kExitSaved) exit_code = kExitKeptElsewhere;
+        } else {
+            where = L"impossible d'enregistrer " + options_.csv + L" : " + saved.reason + L".";
+            exit_code = kExitFailed;
+        }
+        text = text.empty() ? where : text + L" " + where;
+    }
+    ConsoleRunSaved();
+    if (exit_code != kExitSaved) ReportToConsole(L"nydraScope : " + text);
+    exit_code_ = exit_code;
+    // The window may be inside a call of the control (an event): it ends once that returns.
     PostMessageW(window_, kEnd, 0, 0);
 }
 
@@ -141,30 +205,33 @@ bool ScopeWindow::SaveAs() {
     dialog.lpstrDefExt = L"csv";
     dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
     if (!GetSaveFileNameW(&dialog)) return false;
-    return SaveTo(path);
+    return SaveTo(path).saved;
 }
 
-bool ScopeWindow::SaveTo(const std::wstring& path) {
-    const std::string text = CsvText(acquisition_.record(), UserCsvConventions(), Utf8(quantity_), Utf8(unit_));
-    const std::wstring failure = WriteWholeFile(path, text);
-    if (!failure.empty()) {
-        Fail(L"Impossible d'enregistrer " + path + L" : " + failure);
-        return false;
+SaveOutcome ScopeWindow::SaveTo(const std::wstring& path) {
+    const CsvConventions conventions = UserCsvConventions();
+    const std::string quantity = Utf8(quantity_), unit = Utf8(unit_);
+    const Record& record = acquisition_.record();
+    const SaveOutcome outcome = SaveSafely(path, [&](const CsvSink& sink) {
+        return WriteCsv(record, conventions, quantity, unit, sink);
+    });
+    const std::wstring points = std::to_wstring(record.size()) + L" points";
+    if (outcome.saved) {
+        acquisition_.MarkSaved();
+        SetStatus(L"Enregistr\u00E9 dans " + path + L" (" + points + L").");
+    } else if (!outcome.kept_path.empty()) {
+        // The points stay unsaved here: the user chooses where they go.
+        SetStatus(L"Impossible de remplacer " + path + L" (" + outcome.reason + L") : les " + points +
+                  L" sont gard\u00E9s dans " + outcome.kept_path + L".");
+    } else {
+        SetStatus(L"Impossible d'enregistrer " + path + L" : " + outcome.reason);
     }
-    acquisition_.MarkSaved();
-    SetStatus(L"Enregistr\u00E9 dans " + path + L" (" + std::to_wstring(acquisition_.record().size()) +
-              L" points).");
-    return true;
+    return outcome;
 }
 
 void ScopeWindow::Fail(const std::wstring& message) {
     SetStatus(message);
-    if (!unattended_) return;
-    // The window may be inside a call of the control (an event): it ends once that returns.
-    acquisition_.Stop();
-    ReportToConsole(L"nydraScope : " + message);
-    exit_code_ = 1;
-    PostMessageW(window_, kEnd, 0, 0);
+    if (unattended_) EndUnattended(kExitFailed, message);
 }
 
 }  // namespace scope

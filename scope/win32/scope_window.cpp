@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "channels.h"
+#include "console_interrupt.h"
 #include "memory_property_bag.h"
 #include "nydra_interfaces.h"
+#include "csv_reader.h"
 #include "plot_window.h"
+#include "recovery_file.h"
 #include "user_conventions.h"
 
 namespace scope {
@@ -97,16 +100,39 @@ HWND ScopeWindow::Create(HINSTANCE instance, const Options& options, int show) {
     if (options.csv.empty()) {
         ShowWindow(window, show);
         UpdateWindow(window);
+    } else {
+        ListenToConsole(window);
     }
     return window;
 }
 
-LRESULT ScopeWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT ScopeWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) noexcept {
+    try {
+        return HandleMessage(message, wparam, lparam);
+    } catch (const std::exception& failure) {
+        ReportException(failure.what());
+    } catch (...) {
+        ReportException("exception");
+    }
+    return message == WM_CREATE ? -1 : 0;
+}
+
+// A fault of this program: said, never swallowed. Unattended, the run ends and saves.
+void ScopeWindow::ReportException(const char* what) noexcept try {
+    const std::wstring message = L"erreur interne de nydraScope (" + Wide(what) + L").";
+    if (unattended_) return Fail(message);
+    SetStatus(L"Erreur interne de nydraScope (" + Wide(what) + L") : enregistrez les points.");
+} catch (...) {
+    OutputDebugStringA("nydraScope: an error could not be reported\n");
+}
+
+LRESULT ScopeWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_CREATE:
             return OnCreate() ? 0 : -1;
         case kCreateControl:
             CreateControl();
+            if (!unattended_) OfferRecovery();
             return 0;
         case kEnd:
             DestroyWindow(window_);
@@ -127,11 +153,21 @@ LRESULT ScopeWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
                 plot_->Refresh();
                 if (++refreshes_ % kRefreshesPerText == 0) UpdateInfo();
             }
-            if (wparam == kWatchdogTimer)
-                Fail(L"Aucune mesure re\u00E7ue du contr\u00F4le : l'enregistrement n'a pas pu se faire.");
+            if (wparam == kWatchdogTimer) CheckSilence();
             return 0;
         case WM_CLOSE:
             OnClose();
+            return 0;
+        case kInterrupt:
+            if (unattended_)
+                EndUnattended(kExitInterrupted, wparam == CTRL_C_EVENT || wparam == CTRL_BREAK_EVENT
+                                                    ? L"enregistrement interrompu (Ctrl+C)."
+                                                    : L"enregistrement interrompu (console ferm\u00E9e).");
+            return 0;
+        case WM_QUERYENDSESSION:
+            return TRUE;  // never holds the session: what is recorded is saved at WM_ENDSESSION
+        case WM_ENDSESSION:
+            if (wparam) OnEndSession();
             return 0;
         case WM_DESTROY:
             OnDestroy();
@@ -264,13 +300,68 @@ void ScopeWindow::OnCommand(int id) {
 }
 
 void ScopeWindow::OnClose() {
-    if (!unattended_ && acquisition_.unsaved()) {
+    if (unattended_)  // unless it is already ending (the duration reached): saved, then ended
+        return EndUnattended(kExitInterrupted, L"enregistrement interrompu (fen\u00EAtre ferm\u00E9e).");
+    if (acquisition_.unsaved()) {
         const int answer = MessageBoxW(
             window_, L"Des points ne sont pas enregistr\u00E9s. Les enregistrer avant de quitter ?",
             L"nydraScope", MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL || (answer == IDYES && !SaveAs())) return;
     }
     DestroyWindow(window_);
+}
+
+// The session ends: the system may end the process as soon as this returns, and no question may
+// hold it. Unattended, the run saves and ends; in the window, unsaved points go to the recovery
+// file that the next start offers to open.
+void ScopeWindow::OnEndSession() {
+    if (unattended_)
+        return EndUnattended(kExitInterrupted, L"enregistrement interrompu (fin de la session).");
+    if (acquisition_.running()) Stop(L"Enregistrement arr\u00EAt\u00E9 : fin de la session.");
+    if (!acquisition_.unsaved()) return;
+    const std::wstring recovery = RecoveryPath(true);
+    // Once saved there, nothing is asked if the session's end is cancelled after all.
+    if (!recovery.empty()) SaveTo(recovery);
+}
+
+// A recording that a session's end saved: open it (its points come back unsaved), delete it,
+// or keep it for later.
+void ScopeWindow::OfferRecovery() {
+    const std::wstring recovery = RecoveryPath(false);
+    if (recovery.empty() || GetFileAttributesW(recovery.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    const int answer = MessageBoxW(
+        window_,
+        (L"Des points non enregistr\u00E9s ont \u00E9t\u00E9 gard\u00E9s \u00E0 la fin de la session pr\u00E9c\u00E9dente (" +
+         recovery + L").\n\nOui : les ouvrir. Non : les supprimer. Annuler : les garder pour plus tard.").c_str(),
+        L"nydraScope", MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDNO) {
+        DeleteFileW(recovery.c_str());
+        return;
+    }
+    if (answer != IDYES) return;
+    std::optional<CsvTable> table = ReadCsv(ReadFileText(recovery), UserCsvConventions());
+    if (!table) return SetStatus(L"Le fichier " + recovery + L" n'est pas un tableau de nydraScope : il est gard\u00E9 tel quel.");
+    quantity_ = Wide(table->quantity);
+    unit_ = Wide(table->unit);
+    acquisition_.Restore(std::move(table->record));
+    PlotAxes axes;
+    axes.quantity = (quantity_.empty() ? L"valeur" : quantity_) + (unit_.empty() ? L"" : L" (" + unit_ + L")");
+    axes.decimal_symbol = UserCsvConventions().decimal_symbol;
+    const Record& record = acquisition_.record();
+    bool any = false;
+    for (size_t i = 0; i < record.size(); ++i) {
+        if (!record[i].Plottable()) continue;
+        axes.low = any ? std::min<double>(axes.low, record[i].value) : record[i].value;
+        axes.high = any ? std::max<double>(axes.high, record[i].value) : record[i].value;
+        any = true;
+    }
+    plot_->SetAxes(axes);
+    plot_->SetRecord(&record, std::nullopt);
+    DeleteFileW(recovery.c_str());
+    UpdateInfo();
+    UpdateButtons();
+    SetStatus(L"Points r\u00E9cup\u00E9r\u00E9s : " + std::to_wstring(record.size()) +
+              L" points, pas encore enregistr\u00E9s.");
 }
 
 // Ending the program releases the control, which tells the driver to disconnect.

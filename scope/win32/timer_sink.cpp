@@ -77,6 +77,7 @@ STDMETHODIMP TimerSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* parame
     listener_->OnMeasurement(*arguments[2].plVal, *arguments[1].pfltVal, *arguments[0].plVal);
     return S_OK;
 } catch (...) {
+    OutputDebugStringA("nydraScope: a TimerNydra event could not be handled\n");
     return E_UNEXPECTED;
 }
 

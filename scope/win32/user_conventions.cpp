@@ -11,9 +11,9 @@ std::string LocaleText(LCTYPE what, const char* fallback) {
     return Utf8(text);
 }
 
-// The platform's text for a system error (not the thread's error info, which may be the
-// control's).
-std::wstring SystemMessage(DWORD error) {
+}  // namespace
+
+std::wstring SystemErrorText(unsigned long error) {
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -24,8 +24,6 @@ std::wstring SystemMessage(DWORD error) {
         message.pop_back();
     return message + L" (" + std::to_wstring(error) + L")";
 }
-
-}  // namespace
 
 std::string Utf8(const std::wstring& text) {
     if (text.empty()) return {};
@@ -51,22 +49,6 @@ CsvConventions UserCsvConventions() {
     conventions.list_separator = LocaleText(LOCALE_SLIST, ",");
     conventions.decimal_symbol = LocaleText(LOCALE_SDECIMAL, ".");
     return conventions;
-}
-
-std::wstring WriteWholeFile(const std::wstring& path, const std::string& bytes) {
-    const std::wstring partial = path + L".partiel";
-    HANDLE file = CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return SystemMessage(GetLastError());
-    DWORD written = 0;
-    const bool complete = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                                    nullptr) && written == bytes.size();
-    const DWORD error = complete ? 0 : GetLastError();
-    CloseHandle(file);
-    if (complete && MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
-    const std::wstring reason = SystemMessage(error ? error : GetLastError());
-    DeleteFileW(partial.c_str());
-    return reason;
 }
 
 void ReportToConsole(const std::wstring& message) {

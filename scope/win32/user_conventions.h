@@ -1,5 +1,5 @@
 // What the program takes from the user's locale (list separator and decimal symbol, as the
-// regional settings give them), texts in UTF-8, and files written whole.
+// regional settings give them), texts in UTF-8, system errors' texts, messages to the console.
 #pragma once
 
 #include <string>
@@ -14,9 +14,9 @@ std::wstring Wide(const std::string& utf8);
 // The user's list separator and decimal symbol ("," and "." when the locale gives none).
 CsvConventions UserCsvConventions();
 
-// Writes `bytes` to `path`, replacing the file only once everything is written. Empty on
-// success, otherwise the reason in French.
-std::wstring WriteWholeFile(const std::wstring& path, const std::string& bytes);
+// The platform's text for a system error, with its number: "Accès refusé. (5)" (not the
+// thread's error info, which may be the control's).
+std::wstring SystemErrorText(unsigned long error);
 
 // A message for the user of an unattended run: to the standard error, or to the console of the
 // program that started this one.
