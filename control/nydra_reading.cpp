@@ -57,7 +57,9 @@ int32_t nydra::ReadInput(int32_t code, std::u16string* text, bool measuring) {
 
 int32_t nydra::Mesurer() {
     const int32_t raw = ReadInput(mVoie, &mTexte, /*measuring=*/true);
-    mTemps = ToInt32(static_cast<int64_t>(clock_.timeGetTime()) - mDebut);
+    // The clock wraps every 2^32 ms: the modular difference is the elapsed time across a sign
+    // change or a wrap of the clock, for any run shorter than 2^31 ms (24.8 days).
+    mTemps = static_cast<int32_t>(static_cast<uint32_t>(clock_.timeGetTime()) - static_cast<uint32_t>(mDebut));
     return raw;
 }
 

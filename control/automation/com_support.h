@@ -61,6 +61,7 @@ private:
 using unique_hkey = unique_handle<HKEY, RegCloseKey>;
 using unique_hwnd = unique_handle<HWND, DestroyWindow>;
 using unique_bstr = unique_handle<BSTR, SysFreeString>;
+using unique_kernel_handle = unique_handle<HANDLE, CloseHandle>;
 
 // The platform's wide characters are UTF-16 code units, as the core's char16_t texts are.
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 wide characters");

@@ -5,13 +5,15 @@
 
 #include "automation_error.h"
 #include "error_info.h"
+#include "process_clock.h"
 
 namespace nydrax1 {
 
+// Once the clock stopped this control's ticks, nothing is posted to the window it destroys; a
+// tick already in the window's queue goes with it.
 Win32ControlHost::~Win32ControlHost() {
-    if (!timer_window_) return;
-    KillTimer(timer_window_.get(), static_cast<UINT_PTR>(HostTimer::kTimer1));
-    KillTimer(timer_window_.get(), static_cast<UINT_PTR>(HostTimer::kTimer2));
+    if (timer1_interval_ != 0) process_clock::Instance().Stop(*this);
+    if (timer_window_) KillTimer(timer_window_.get(), static_cast<UINT_PTR>(HostTimer::kTimer2));
 }
 
 void Win32ControlHost::ShowLabel() {
@@ -42,20 +44,26 @@ void Win32ControlHost::SetLabelBounds(int32_t left, int32_t top, int32_t width, 
     ShowLabel();
 }
 
+// Every interval, the same one included, starts the schedule again from now.
 void Win32ControlHost::SetTimer1Interval(int32_t milliseconds) {
     if (milliseconds < 0) ThrowInvalidPropertyValue();
-    if (milliseconds == 0)
-        StopTimer(HostTimer::kTimer1);
-    else
-        StartTimer(HostTimer::kTimer1, static_cast<UINT>(milliseconds));
+    if (milliseconds == 0) {
+        if (timer1_interval_ != 0) process_clock::Instance().Stop(*this);
+    } else {
+        TimerWindow();
+        process_clock::Instance().Start(*this, static_cast<uint32_t>(milliseconds));
+    }
     timer1_interval_ = milliseconds;
 }
 
 void Win32ControlHost::SetTimer2Enabled(bool enabled) {
-    if (enabled)
-        StartTimer(HostTimer::kTimer2, kTimer2Interval);
-    else
-        StopTimer(HostTimer::kTimer2);
+    if (enabled) {
+        // Setting a running timer again restarts it.
+        if (!SetTimer(TimerWindow(), static_cast<UINT_PTR>(HostTimer::kTimer2), kTimer2Interval, nullptr))
+            com::ThrowLastError();
+    } else if (timer_window_) {
+        KillTimer(timer_window_.get(), static_cast<UINT_PTR>(HostTimer::kTimer2));
+    }
     timer2_enabled_ = enabled;
 }
 
@@ -122,19 +130,23 @@ void Win32ControlHost::SetBackColor(uint32_t color) {
     events_.FaceChanged();
 }
 
-void Win32ControlHost::StartTimer(HostTimer timer, UINT milliseconds) {
+HWND Win32ControlHost::TimerWindow() {
     if (!timer_window_) timer_window_.reset(timer_window::Create(*this));
-    // Setting a running timer again restarts it with the new period.
-    if (!SetTimer(timer_window_.get(), static_cast<UINT_PTR>(timer), milliseconds, nullptr)) com::ThrowLastError();
-}
-
-void Win32ControlHost::StopTimer(HostTimer timer) {
-    if (timer_window_) KillTimer(timer_window_.get(), static_cast<UINT_PTR>(timer));
+    return timer_window_.get();
 }
 
 void Win32ControlHost::OnTimer(UINT_PTR id) {
-    if (id == static_cast<UINT_PTR>(HostTimer::kTimer1) || id == static_cast<UINT_PTR>(HostTimer::kTimer2))
-        events_.TimerTicked(static_cast<HostTimer>(id));
+    if (id == static_cast<UINT_PTR>(HostTimer::kTimer2)) events_.TimerTicked(HostTimer::kTimer2);
+}
+
+// On the clock's thread, with its lock held.
+bool Win32ControlHost::PostTick(uint32_t generation) {
+    return PostMessageW(timer_window_.get(), timer_window::kClockTickMessage, generation, 0);
+}
+
+// A tick of an earlier interval, or one that arrives after the measurement stopped, is dropped.
+void Win32ControlHost::OnClockTick(uint32_t generation) {
+    if (process_clock::Instance().TakeTick(*this, generation)) events_.TimerTicked(HostTimer::kTimer1);
 }
 
 }  // namespace nydrax1

@@ -1,7 +1,8 @@
 // The Win32 side of the control's host interface. The label's state and the control's size are
 // kept here and shown in the control's own window while it is active in place on a form; the two
-// timers are window timers of a hidden message-only window, so that they tick through the
-// thread's message loop whether or not the control is on a form; the background colour is
+// timers tick through a hidden message-only window, so that they run on the thread's message loop
+// whether or not the control is on a form: Timer1 is the process's measurement clock, which keeps
+// the period, and Timer2 a window timer; the background colour is
 // validated by the platform. What concerns COM (notifications, the event, what a tick runs, the
 // container's site) goes to the control object through HostEvents.
 #pragma once
@@ -13,6 +14,7 @@
 
 #include "com_support.h"
 #include "control_window.h"
+#include "measurement_clock.h"
 #include "timer_window.h"
 #include "user_control_host.h"
 
@@ -47,7 +49,7 @@ struct LabelState {
     int32_t left = 120, top = 120, width = 1275, height = 330;  // twips
 };
 
-class Win32ControlHost final : public UserControlHost, private timer_window::Listener {
+class Win32ControlHost final : public UserControlHost, private timer_window::Listener, private timing::TickTarget {
 public:
     // Design-time values of the control.
     static constexpr int32_t kDefaultWidth = 3285;   // twips
@@ -102,8 +104,9 @@ public:
 
 private:
     void OnTimer(UINT_PTR id) override;
-    void StartTimer(HostTimer timer, UINT milliseconds);
-    void StopTimer(HostTimer timer);
+    void OnClockTick(uint32_t generation) override;
+    bool PostTick(uint32_t generation) override;
+    HWND TimerWindow();
     void ShowLabel();
     // The size that the control set itself: the window and the container follow, then the
     // control runs its resize operation again.
@@ -118,7 +121,7 @@ private:
     uint32_t back_color_ = kDefaultBackColor;
     RECT place_ = {};                // pixels, in the container's window, while in place
     ControlWindow window_;
-    com::unique_hwnd timer_window_;  // made at the first timer start
+    com::unique_hwnd timer_window_;  // made at the first timer start; the clock posts to it
 };
 
 }  // namespace nydrax1

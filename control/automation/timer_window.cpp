@@ -20,9 +20,13 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
     }
     auto* listener = reinterpret_cast<Listener*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (message == WM_NCDESTROY) SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    // The listener may be destroyed by a tick: nothing here touches it afterwards.
     if (message == WM_TIMER && listener) {
-        // The listener may be destroyed by the tick: nothing here touches it afterwards.
         listener->OnTimer(wparam);
+        return 0;
+    }
+    if (message == kClockTickMessage && listener) {
+        listener->OnClockTick(static_cast<uint32_t>(wparam));
         return 0;
     }
     return DefWindowProcW(window, message, wparam, lparam);

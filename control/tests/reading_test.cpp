@@ -81,16 +81,25 @@ TEST_F(ControlTest, MesurerDatesTheReadingFromTheTimeOrigin) {
     EXPECT_EQ(control.get_Temps(), INT32_MIN + 5);
 }
 
-TEST_F(ControlTest, TimeOverflowFailsAfterTheTextAndStateWereWritten) {
+// The millisecond clock passes 2^31 after 24.8 days of uptime and wraps at 2^32: the elapsed
+// time of a run that crosses either stays right, and periodic measurement never stops there.
+TEST_F(ControlTest, ElapsedTimeCrossesTheClocksSignChangeAndWrap) {
     ConnectedAs(1);
-    inspect.mDebut() = 10;
-    clock.now = INT32_MIN;
-    inspect.mTemps() = 77;
-    api.reading = -256;
-    EXPECT_AUTOMATION_ERROR(inspect.Mesurer(), 6);
-    EXPECT_EQ(Narrow(inspect.mTexte()), "EA 0 : -001 ");
-    EXPECT_EQ(inspect.mTypeNydra(), -1);
-    EXPECT_EQ(control.get_Temps(), 77);
+    const struct {
+        int32_t debut, now, temps;
+    } cases[] = {
+        {INT32_MAX - 100, INT32_MIN + 50, 151},    // across 2^31
+        {-100, 150, 250},                          // across 2^32
+        {10, INT32_MIN, INT32_MAX - 9},            // 2^31 - 10 ms: the longest run
+        {INT32_MIN, INT32_MAX, -1},                // 2^32 - 1 ms: beyond any run, modular
+    };
+    for (const auto& c : cases) {
+        inspect.mDebut() = c.debut;
+        clock.now = c.now;
+        api.reading = 256;
+        EXPECT_EQ(inspect.Mesurer(), 256) << c.debut << " " << c.now;
+        EXPECT_EQ(control.get_Temps(), c.temps) << c.debut << " " << c.now;
+    }
 }
 
 TEST_F(ControlTest, ConnectionStepStoresTheModelAndIdentification) {
