@@ -4,14 +4,19 @@
 #
 #   templates         makes the pristine win32 and win64 templates (once; the tests' fixture)
 #   x86, x64          the package with the stand-in driver selected (ADDLOCAL), in a prefix of its
-#                     platform: files, shortcut, a VBScript sample reading a channel and the demo
-#                     showing a reading, with no regsvr32 (x64: also a 64-bit client, through the
-#                     DLL surrogate); uninstalling restores the prefix
+#                     platform: files, the all-users Start menu's shortcuts, a VBScript sample
+#                     reading a channel, the demo showing a reading and nydraScope recording
+#                     unattended from the installed folder, with no regsvr32 (x64: also a 64-bit
+#                     client, through the DLL surrogate); uninstalling restores the prefix
 #   x86.no_driver, x64.no_driver
 #                     the default features: no driver installed, the sample gets error 53 and
 #                     the demo shows it; uninstalling restores the prefix
 #   existing_driver   an nydracomm32.dll already in the system folder is neither replaced nor
 #                     removed
+#   maker_after_stand_in
+#                     the interface maker's driver copied over the installed stand-in (one without
+#                     a version resource, one with another version) stays when the package is
+#                     uninstalled, and when it is upgraded (neither replaced nor removed)
 #   upgrade           (win64 prefix) x86 (a 32-bit host reads through it) then x64 of the same
 #                     version, then a newer version:
 #                     each replaces the one before and keeps the stand-in driver; an older one
@@ -129,21 +134,54 @@ installed_products() {
 same_file() { cmp -s "$1" "$2"; }
 refused() { ! msiexec "$@"; }
 
+# The all-users Start menu's folder of the package, and the installing user's own menu.
+all_users_menu() { echo "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/nydraX1"; }
+user_menus() { find "$WINEPREFIX/drive_c/users" -path '*/Start Menu/Programs/nydraX1*'; }
+
+# shortcut_to NAME TARGET: the all-users menu's NAME.lnk names the installed TARGET.
+shortcut_to() {
+    local shortcut
+    shortcut="$(all_users_menu)/$1.lnk"
+    [ -f "$shortcut" ] && grep -aq "$program_files.nydraX1.$2" "$shortcut"
+}
+
 check_installed_files() {
     check "ocx installed" same_file "$install_dir/nydraX1.ocx" "$ocx"
     check "demo installed" same_file "$install_dir/Demo_KRT1.exe" "$demo"
-    check "README installed as text" grep -q "^# nydraX1"$'\r'"$" "$install_dir/README.txt"
+    check "nydraScope installed" same_file "$install_dir/nydraScope.exe" "$scope"
+    check "guide installed" same_file "$install_dir/guide.html" "$guide"
+    check "reference installed" same_file "$install_dir/reference.html" "$reference"
+    check "the users' LISEZMOI.txt: UTF-8 with its mark, Windows line ends, French" \
+        grep -q $'^\xef\xbb\xbfnydraX1 : l\'interface NYDRA dans les programmes Windows\r$' "$install_dir/LISEZMOI.txt"
+    check "LISEZMOI.txt says where the guide is" grep -q "guide.html : le guide d'utilisation" "$install_dir/LISEZMOI.txt"
+    check "no developers' README installed" test ! -e "$install_dir/README.txt"
     local sample
     for sample in read_channel.vbs set_output.vbs periodic_acquisition.vbs periodic_acquisition.cpp; do
         check "sample $sample installed" same_file "$install_dir/samples/$sample" "$source_dir/samples/$sample"
     done
     check "samples' README installed" test -s "$install_dir/samples/README.txt"
-    local shortcut
-    shortcut=$(find "$WINEPREFIX/drive_c" -path '*/Start Menu/Programs/nydraX1/Demo_KRT1.lnk' | head -1)
-    check "Start-menu shortcut" test -n "$shortcut"
-    if [ -n "$shortcut" ]; then
-        check "the shortcut starts the installed demo" grep -aq "$program_files.nydraX1.Demo_KRT1.exe" "$shortcut"
-    fi
+    check "all-users menu: Demo_KRT1 starts the installed demo" shortcut_to Demo_KRT1 Demo_KRT1.exe
+    check "all-users menu: nydraScope starts the installed recorder" shortcut_to nydraScope nydraScope.exe
+    check "all-users menu: the guide opens the installed guide" shortcut_to "Guide d'utilisation" guide.html
+    check "all-users menu: the reference opens the installed reference" shortcut_to "Référence du contrôle" reference.html
+    check "the menu holds these four shortcuts only" \
+        test "$(cd "$(all_users_menu)" 2>/dev/null && ls | sort | tr '\n' '/')" = \
+             "Demo_KRT1.lnk/Guide d'utilisation.lnk/Référence du contrôle.lnk/nydraScope.lnk/"
+    check "nothing in the installing user's own menu" test -z "$(user_menus)"
+}
+
+# The installed nydraScope, started in the installed folder, records EA0 unattended for a second
+# and saves a table with a header and readings.
+scope_records() {
+    local csv="$WINEPREFIX/drive_c/scope.csv" code=0
+    (cd "$install_dir" && /usr/lib/wine/wine "$install_dir_windows\\nydraScope.exe" --channel EA0 --interval 20 \
+        --duration 1 --csv 'C:\scope.csv' </dev/null >"$case_dir/scope.txt" 2>&1) || code=$?
+    stop_prefix
+    local rows
+    rows=$(grep -c '^[0-9]' "$csv" 2>/dev/null || true)
+    rm -f "$csv"
+    echo "nydraScope: exit code $code, ${rows:-0} rows"
+    [ "$code" -eq 0 ] && [ "${rows:-0}" -ge 5 ]
 }
 
 # run_script SCRIPT EXPECTED [ARGS...]: the 32-bit cscript runs SCRIPT from the prefix's own folder
@@ -187,6 +225,7 @@ with_driver() {
     check "VBScript sample reads EA0 with no regsvr32" \
         run_script "$install_dir_windows\\samples\\read_channel.vbs" "$expected_dir/read_channel.expected" 0
     check "demo shows the reading" demo_shows '*FixedReading*'
+    check "the installed nydraScope records unattended" scope_records
     if [ "$1" = win64 ]; then
         check "a 64-bit client reads through the DLL surrogate" read_from_64bit_client
     fi
@@ -220,6 +259,37 @@ existing_driver() {
     check "the installed driver stays" same_file "$installed" "$other_driver"
     snapshot after
     same_snapshots before after "uninstalling restores the prefix's files and registry"
+}
+
+# The maker's driver, copied over the stand-in after the package installed it, is the maker's to
+# remove: uninstalling the package (for each kind of maker's file: without a version resource, with
+# another version) and upgrading it leave it as it is.
+maker_after_stand_in() {
+    use_prefix win32 prefix
+    local installed="$WINEPREFIX/drive_c/windows/system32/nydracomm32.dll" maker
+    snapshot before
+    # The test driver has no version resource; the ocx stands for a driver of version 1.1.0.35.
+    for maker in "$other_driver" "$ocx"; do
+        echo "-- the maker's driver: a copy of $maker"
+        check "install with the stand-in driver" msiexec /i "$msi_x86" ADDLOCAL=Control,StandInDriver
+        check "the stand-in is in the system folder" same_file "$installed" "$driver"
+        cp "$maker" "$installed"
+        check "uninstall" msiexec /x "$msi_x86"
+        check "the maker's driver stays" same_file "$installed" "$maker"
+        rm -f "$installed"
+        snapshot after
+        same_snapshots before after "uninstalling removes everything else of the package"
+    done
+
+    use_prefix win64 upgraded
+    installed="$WINEPREFIX/drive_c/windows/syswow64/nydracomm32.dll"
+    check "install x64 with the stand-in driver" msiexec /i "$msi_x64" ADDLOCAL=Control,StandInDriver
+    cp "$other_driver" "$installed"
+    check "install a newer version" msiexec /i "$msi_newer"
+    check "one product installed" test "$(installed_products | wc -w)" -eq 1
+    check "the upgrade leaves the maker's driver" same_file "$installed" "$other_driver"
+    check "uninstall the newer version" msiexec /x "$msi_newer"
+    check "the maker's driver still stays" same_file "$installed" "$other_driver"
 }
 
 # Only the first installation names the stand-in driver: the upgrades keep it.
@@ -290,6 +360,7 @@ case $case_name in
     x86.no_driver) without_driver win32 ;;
     x64.no_driver) without_driver win64 ;;
     existing_driver) existing_driver ;;
+    maker_after_stand_in) maker_after_stand_in ;;
     upgrade) upgrade ;;
     registry.x86) registry win32 ;;
     registry.x64) registry win64 ;;
