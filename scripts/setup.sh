@@ -16,7 +16,7 @@ packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev
           fonts-wine fonts-liberation   # the fonts that Windows programs expect, for Wine
           wine64 g++-mingw-w64-x86-64   # 64-bit hosts: the 64-bit prefix and test clients
           clang libclang-rt-dev         # libFuzzer and clang's sanitizers, for the fuzz targets
-          wixl msitools)                # the installer packages: wixl builds them, msibuild completes them
+          wixl msitools python3)        # the installer packages: wixl builds them, msibuild and a script complete them
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
