@@ -6,8 +6,10 @@
 
 namespace scope {
 
-void Acquisition::Start(std::optional<double> duration_ms) {
+void Acquisition::Start(std::optional<double> duration_ms, int interval_ms) {
     duration_ms_ = duration_ms;
+    interval_ms_ = interval_ms;
+    run_skipped_ = 0;
     // A recording that goes on starts one millisecond after its last point, so times keep rising.
     offset_ms_ = record_.empty() ? 0 : int64_t{record_.back().time_ms} + 1;
     run_points_ = 0;
@@ -20,6 +22,7 @@ void Acquisition::Clear() {
     unsaved_ = false;
     run_points_ = 0;
     run_last_tps_ = 0;
+    run_skipped_ = 0;
     offset_ms_ = 0;
 }
 
@@ -43,6 +46,10 @@ Acquisition::Outcome Acquisition::Add(int32_t raw, float value, int32_t tps) {
         return Outcome::kOutOfMemory;
     }
     unsaved_ = true;
+    if (interval_ms_ > 0 && tps > run_last_tps_) {
+        const int64_t periods = (int64_t{tps} - run_last_tps_ + interval_ms_ / 2) / interval_ms_;
+        if (periods > 1) run_skipped_ += periods - 1;
+    }
     ++run_points_;
     run_last_tps_ = tps;
     last_raw_ = raw;
@@ -56,7 +63,7 @@ Acquisition::Outcome Acquisition::Add(int32_t raw, float value, int32_t tps) {
 
 double Acquisition::rate() const {
     if (run_points_ < 2 || run_last_tps_ <= 0) return 0;
-    return run_points_ * 1000.0 / run_last_tps_;
+    return (run_points_ + run_skipped_) * 1000.0 / run_last_tps_;
 }
 
 }  // namespace scope

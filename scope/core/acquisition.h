@@ -16,8 +16,8 @@ public:
     enum class Outcome { kKept, kFailedReading, kFinished, kOutOfMemory };
 
     // Starts (or goes on with) the recording; the control's time restarts at 0 now. `duration_ms`
-    // counts from this start.
-    void Start(std::optional<double> duration_ms);
+    // counts from this start; `interval_ms` is the control's period (0: none known).
+    void Start(std::optional<double> duration_ms, int interval_ms = 0);
     void Stop() { running_ = false; }
     void Clear();
     // Takes the points of a recording kept elsewhere (a recovered file) as this one's, unsaved.
@@ -31,8 +31,13 @@ public:
     const Record& record() const { return record_; }
     bool unsaved() const { return unsaved_; }
     void MarkSaved() { unsaved_ = false; }
-    // Measurements per second since the last start; 0 before two of them.
+    // The schedule's periods per second since the last start (the measurements and the periods
+    // skipped): 50 at 20 ms even when a stall skipped some. 0 before two measurements.
     double rate() const;
+    // Periods of the schedule that came without a measurement since the last start: a late tick
+    // skips the periods it missed, and each step of the control's time, rounded to whole
+    // intervals, is one measurement plus the periods skipped there.
+    int64_t skipped() const { return run_skipped_; }
     int32_t last_raw() const { return last_raw_; }
     float last_value() const { return last_value_; }
 
@@ -44,6 +49,8 @@ private:
     int64_t offset_ms_ = 0;     // time of this start in the record
     int64_t run_points_ = 0;    // measurements since this start
     int32_t run_last_tps_ = 0;
+    int64_t run_skipped_ = 0;
+    int interval_ms_ = 0;
     int32_t last_raw_ = 0;
     float last_value_ = 0;
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "acquisition.h"
 
@@ -75,6 +76,40 @@ TEST(Acquisition, StartingAgainGoesOnInTimeAndClearForgets) {
     acquisition.Start(std::nullopt);
     acquisition.Add(1, 1, 20);
     EXPECT_EQ(acquisition.record().back().time_ms, 20);
+}
+
+// Each step of the control's time, rounded to whole intervals, is one measurement plus the
+// periods skipped there; the rate counts the schedule's periods.
+TEST(Acquisition, CountsThePeriodsThatLateTicksSkipped) {
+    const struct {
+        int interval_ms;
+        std::vector<int32_t> times;
+        int64_t skipped;
+        double rate;
+    } cases[] = {
+        {20, {20, 40, 60, 80, 100}, 0, 50.0},
+        {20, {20, 40, 100, 120}, 2, 50.0},            // a stall of 60 ms: 60 and 80 skipped
+        {20, {29, 40, 61, 80, 100}, 0, 50.0},         // late but none missed: rounded steps of 1
+        {20, {20, 20, 40}, 0, 75.0},                  // two ticks in one millisecond: none skipped
+        {20, {100, 120}, 4, 50.0},                    // the first step counts from the start
+        {10, {31, 62, 94}, 6, 1000.0 * 9 / 94},       // every tick takes three periods
+        {1000, {1000, 5400, 6000}, 3, 1000.0 * 6 / 6000},
+    };
+    for (const auto& c : cases) {
+        Acquisition acquisition;
+        acquisition.Start(std::nullopt, c.interval_ms);
+        for (int32_t tps : c.times) acquisition.Add(1, 1.0f, tps);
+        EXPECT_EQ(acquisition.skipped(), c.skipped) << c.interval_ms << " " << c.times.size();
+        EXPECT_DOUBLE_EQ(acquisition.rate(), c.rate) << c.interval_ms << " " << c.times.size();
+    }
+    // A new start counts afresh.
+    Acquisition acquisition;
+    acquisition.Start(std::nullopt, 20);
+    acquisition.Add(1, 1.0f, 100);
+    EXPECT_EQ(acquisition.skipped(), 4);
+    acquisition.Start(std::nullopt, 20);
+    acquisition.Add(1, 1.0f, 20);
+    EXPECT_EQ(acquisition.skipped(), 0);
 }
 
 TEST(Acquisition, APointThatCannotBeKeptStopsTheRecordingAndKeepsTheOthers) {

@@ -38,6 +38,12 @@ std::string Narrow(const std::wstring& text) {
     return narrow;
 }
 
+std::wstring Wide(const std::string& utf8) {
+    wchar_t text[64] = {};
+    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, text, 64);
+    return text;
+}
+
 std::string LocaleText(LCTYPE what) {
     wchar_t text[16] = {};
     GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, what, text, 16);
@@ -523,11 +529,18 @@ TEST(ScopeWindow, RecordsFromTheButtonsAndDrawsTheCurve) {
     SetText(window, scope::kIntervalEdit, L"20");
     SetText(window, scope::kDurationEdit, L"3");
     Click(window, scope::kStartButton);
-    // The recording ends by itself after 3 s: 150 periods, fewer points when a stall of the
-    // machine made ticks skip periods (never more, but for the last one or two).
+    // The recording ends by itself after 3 s: 150 periods, the points and the periods that a
+    // stall of the machine made a late tick skip (shown beside the rate).
     ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(start) != FALSE && PointsShown(window) > 0; }, 30000));
-    EXPECT_LE(PointsShown(window), 152);
-    EXPECT_GE(PointsShown(window), 100);
+    const std::wstring rate = TextOf(GetDlgItem(window, scope::kRateText));
+    const size_t skipped_at = rate.find(L"points manqu\u00E9s : ");
+    ASSERT_NE(skipped_at, std::wstring::npos) << Narrow(rate);
+    const long skipped = std::wcstol(rate.c_str() + skipped_at + 17, nullptr, 10);
+    std::printf("%ld points, %ld periods skipped: %s\n", PointsShown(window), skipped, Narrow(rate).c_str());
+    EXPECT_NEAR(PointsShown(window) + skipped, 150, 2);
+    // The rate counts the schedule's periods: 50 a second at 20 ms.
+    const std::wstring schedule_rate = L"Cadence : 50" + Wide(LocaleText(LOCALE_SDECIMAL)) + L"0 /s";
+    EXPECT_EQ(rate.substr(0, schedule_rate.size()), schedule_rate) << Narrow(rate);
     EXPECT_NE(TextOf(GetDlgItem(window, scope::kStatusText)).find(L"termin"), std::wstring::npos)
         << Narrow(TextOf(GetDlgItem(window, scope::kStatusText)));
 

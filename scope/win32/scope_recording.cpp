@@ -59,7 +59,7 @@ void ScopeWindow::Start() {
     if (options_.duration_s) duration_ms = *options_.duration_s * 1000;
     // The time restarts at 0, then the control's timer measures at each interval.
     if (!nydra_->PutLong(kDispidTemps, 0)) return Fail(nydra_->failure());
-    acquisition_.Start(duration_ms);
+    acquisition_.Start(duration_ms, options_.interval_ms);
     plot_->SetRecord(&acquisition_.record(),
                      acquisition_.record().empty() ? duration_ms : std::nullopt);
     unplugged_ = false;

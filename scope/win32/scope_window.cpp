@@ -54,7 +54,7 @@ const ChildDesign kChildren[] = {
     {kRomText, L"STATIC", L"Interface : \u2014", kLabel, 185, 78, 420, 18},
     {kValueText, L"STATIC", L"Valeur : \u2014", kLabel, 10, 98, 330, 18},
     {kPointsText, L"STATIC", L"Points : 0", kLabel, 345, 98, 120, 18},
-    {kRateText, L"STATIC", L"Cadence : \u2014", kLabel, 470, 98, 160, 18},
+    {kRateText, L"STATIC", L"Cadence : \u2014", kLabel, 470, 98, 260, 18},
     {kStatusText, L"STATIC", L"", kLabel | SS_SUNKEN | SS_ENDELLIPSIS, 0, 0, 10, kStatusHeight},
 };
 constexpr int kPlotTop = 122;
@@ -397,7 +397,15 @@ void ScopeWindow::UpdateInfo() {
     SetText(kValueText, value);
     SetText(kPointsText, L"Points : " + std::to_wstring(record.size()));
     const double rate = acquisition_.rate();
-    SetText(kRateText, rate > 0 ? L"Cadence : " + Number(rate, 4, decimal) + L" /s" : L"Cadence : \u2014");
+    // The schedule's rate, and beside it the periods that a late tick skipped.
+    wchar_t rate_text[32];
+    std::swprintf(rate_text, 32, L"%.1f", rate);  // 50.0 at 20 ms, 1000.0 at 1 ms
+    std::wstring rate_shown = rate_text;
+    if (const size_t point = rate_shown.find(L'.'); point != std::wstring::npos)
+        rate_shown.replace(point, 1, Wide(decimal));
+    SetText(kRateText, rate > 0 ? L"Cadence : " + rate_shown + L" /s (points manqu\u00E9s : " +
+                                      std::to_wstring(acquisition_.skipped()) + L")"
+                                : L"Cadence : \u2014");
     plot_->Refresh();
     info_dirty_ = false;
 }
