@@ -1,5 +1,5 @@
 // What the demonstration shows of one reading of EA0: the reading reduced to eight bits (NUth)
-// and its decimal, hexadecimal and binary texts.
+// and its decimal, hexadecimal and binary texts, or the failure that the driver reported.
 #pragma once
 
 #include <cstdint>
@@ -8,20 +8,28 @@
 
 namespace demo {
 
-// The raw reading divided by 256, rounded to the nearest integer with halves to the even one;
-// nothing when the result does not fit in a signed 16-bit integer.
-std::optional<int16_t> ReduceToEightBits(int32_t raw);
+// The upper eight bits of a 16-bit reading (raw / 256, truncated: 0 to 255); nothing for a value
+// that no 16-bit input gives.
+std::optional<uint8_t> ReduceToEightBits(int32_t raw);
 
-// Digits, with a minus sign in front of a negative value.
-std::wstring DecimalText(int16_t nuth);
+// Digits, as a student writes them.
+std::wstring DecimalText(uint8_t nuth);
+// Capital hexadecimal without leading zeros.
+std::wstring HexadecimalText(uint8_t nuth);
+// Eight binary digits, the most significant first.
+std::wstring BinaryText(uint8_t nuth);
 
-// The number that a decimal text holds, in capital hexadecimal without leading zeros; a negative
-// number gives the four digits of its 16-bit two's complement. Nothing when the text holds no
-// 16-bit number.
-std::optional<std::wstring> HexadecimalText(const std::wstring& decimal_text);
+// The three result boxes' texts.
+struct ResultTexts {
+    std::wstring decimal, hexadecimal, binary;
+    bool operator==(const ResultTexts& other) const {
+        return decimal == other.decimal && hexadecimal == other.hexadecimal && binary == other.binary;
+    }
+};
 
-// The binary form, least significant digit first, padded on the right with zeros to 8 digits;
-// a negative value gives one digit before the padding.
-std::wstring Conversion(int16_t nuth);
+// A failed reading (the driver's code, -1 to -9 and any other negative value) is said in the
+// decimal box, "erreur -N", and the two others are empty: a failure never shows as a value.
+// Nothing for a value that no 16-bit input gives.
+std::optional<ResultTexts> TextsOfReading(int32_t raw);
 
 }  // namespace demo

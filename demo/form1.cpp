@@ -2,6 +2,9 @@
 
 #include <olectl.h>
 
+#include <memory>
+#include <utility>
+
 #include "conversion.h"
 #include "form_layout.h"
 #include "saved_settings.h"
@@ -12,7 +15,7 @@ namespace {
 constexpr wchar_t kClassName[] = L"Demo_KRT1_Form1";
 constexpr UINT_PTR kTimer1 = 1;
 constexpr UINT kTimer1Interval = 100;  // milliseconds
-constexpr DISPID kDispidLireEA = 0x6003001E;
+constexpr DISPID kDispidValeur = 0x6803000D;
 constexpr UINT kCreateNydra1 = WM_APP + 1;
 
 COLORREF Resolve(COLORREF color) {
@@ -23,12 +26,6 @@ const ChildDesign* DesignOf(int id) {
     for (const ChildDesign& design : kChildren)
         if (design.id == id) return &design;
     return nullptr;
-}
-
-std::wstring TextOf(HWND window) {
-    std::wstring text(GetWindowTextLengthW(window) + 1, L'\0');
-    text.resize(GetWindowTextW(window, text.data(), static_cast<int>(text.size())));
-    return text;
 }
 
 }  // namespace
@@ -43,17 +40,15 @@ bool Form1::RegisterClass(HINSTANCE instance) {
 }
 
 HWND Form1::Create(HINSTANCE instance, int show) {
-    auto* form = new Form1(instance);
+    std::unique_ptr<Form1> form(new Form1(instance));
     HDC screen = GetDC(nullptr);
     form->dpi_ = GetDeviceCaps(screen, LOGPIXELSX);
     ReleaseDC(nullptr, screen);
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     RECT frame = {0, 0, form->Pixels(kFormClientWidth), form->Pixels(kFormClientHeight)};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
-    // The window owns the Form1 object from WM_NCCREATE on and deletes it at WM_NCDESTROY.
-    HWND window = CreateWindowExW(0, kClassName, kFormCaption, style, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                                  nullptr, instance, form);
+    HWND window = CreateOwned(std::move(form), 0, kClassName, kFormCaption, style, CW_USEDEFAULT, CW_USEDEFAULT,
+                              frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance);
     if (!window) return nullptr;
     ShowWindow(window, show);
     UpdateWindow(window);
@@ -246,20 +241,16 @@ void Form1::DrawQuitButton(const DRAWITEMSTRUCT& item) {
     }
 }
 
+// Each tick measures through the property valeur, which also shows the reading in the control's
+// own label, so that the label and the three boxes always show the same reading.
 void Form1::OnTick() {
     if (!nydra1_ || !nydra1_->Dispatch()) return;
-    VARIANT argument;
-    VariantInit(&argument);
-    argument.vt = VT_I4;
-    argument.lVal = 0;  // EA0
-    DISPPARAMS parameters = {&argument, nullptr, 1, 0};
+    DISPPARAMS no_arguments = {};
     VARIANT result;
     VariantInit(&result);
     EXCEPINFO exception = {};
-    UINT argument_error = 0;
-    HRESULT hr = nydra1_->Dispatch()->Invoke(kDispidLireEA, IID_NULL, LOCALE_USER_DEFAULT,
-                                             DISPATCH_METHOD, &parameters, &result, &exception,
-                                             &argument_error);
+    HRESULT hr = nydra1_->Dispatch()->Invoke(kDispidValeur, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET,
+                                             &no_arguments, &result, &exception, nullptr);
     if (FAILED(hr)) {
         if (exception.pfnDeferredFillIn) exception.pfnDeferredFillIn(&exception);
         const std::wstring message =
@@ -278,16 +269,15 @@ void Form1::OnTick() {
         Fail(hr == DISP_E_OVERFLOW ? L"Overflow" : L"Type mismatch");
         return;
     }
-    const std::optional<int16_t> reduced = ReduceToEightBits(raw.lVal);
-    if (!reduced) {
+    const std::optional<ResultTexts> texts = TextsOfReading(raw.lVal);
+    if (!texts) {
         Fail(L"Overflow");
         return;
     }
-    NUth = *reduced;
-    SetWindowTextW(Child(kText2), DecimalText(NUth).c_str());
-    const std::optional<std::wstring> hexadecimal = HexadecimalText(TextOf(Child(kText2)));
-    SetWindowTextW(Child(kText4), hexadecimal ? hexadecimal->c_str() : L"");
-    SetWindowTextW(Child(kText7), Conversion(NUth).c_str());
+    if (const std::optional<uint8_t> nuth = ReduceToEightBits(raw.lVal)) NUth = *nuth;
+    SetWindowTextW(Child(kText2), texts->decimal.c_str());
+    SetWindowTextW(Child(kText4), texts->hexadecimal.c_str());
+    SetWindowTextW(Child(kText7), texts->binary.c_str());
 }
 
 void Form1::Fail(const std::wstring& message) {

@@ -49,7 +49,7 @@ private:
 
     HINSTANCE instance_;
     int dpi_ = 96;
-    int16_t NUth = 0;
+    uint8_t NUth = 0;
     std::vector<unique_gdi<HFONT>> fonts_;
     unique_gdi<HBRUSH> form_brush_;
     unique_gdi<HBRUSH> result_brush_;

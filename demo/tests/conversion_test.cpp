@@ -1,59 +1,60 @@
-// The reduction of a reading to eight bits and its three texts.
+// The reduction of a reading to eight bits and the result boxes' three texts.
 #include <gtest/gtest.h>
+
+#include <climits>
 
 #include "../conversion.h"
 
 namespace demo {
 namespace {
 
-struct ConversionCase {
+struct ReadingCase {
     int32_t raw;
-    int16_t nuth;
-    const wchar_t* decimal;
-    const wchar_t* hexadecimal;
-    const wchar_t* binary;
+    ResultTexts texts;
 };
 
-class ConversionTest : public ::testing::TestWithParam<ConversionCase> {};
+class ConversionTest : public ::testing::TestWithParam<ReadingCase> {};
 
 TEST_P(ConversionTest, ShowsTheReadingInThreeForms) {
-    const ConversionCase& c = GetParam();
-    const std::optional<int16_t> nuth = ReduceToEightBits(c.raw);
-    ASSERT_TRUE(nuth.has_value());
-    EXPECT_EQ(*nuth, c.nuth);
-    EXPECT_EQ(DecimalText(*nuth), c.decimal);
-    EXPECT_EQ(HexadecimalText(DecimalText(*nuth)), std::wstring(c.hexadecimal));
-    EXPECT_EQ(Conversion(*nuth), c.binary);
+    const ReadingCase& c = GetParam();
+    const std::optional<ResultTexts> texts = TextsOfReading(c.raw);
+    ASSERT_TRUE(texts.has_value()) << c.raw;
+    EXPECT_EQ(texts->decimal, c.texts.decimal) << c.raw;
+    EXPECT_EQ(texts->hexadecimal, c.texts.hexadecimal) << c.raw;
+    EXPECT_EQ(texts->binary, c.texts.binary) << c.raw;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Readings, ConversionTest,
-    ::testing::Values(ConversionCase{0, 0, L"0", L"0", L"00000000"},
-                      ConversionCase{128, 0, L"0", L"0", L"00000000"},       // 0.5 to even 0
-                      ConversionCase{384, 2, L"2", L"2", L"01000000"},       // 1.5 to 2
-                      ConversionCase{640, 2, L"2", L"2", L"01000000"},       // 2.5 to 2
-                      ConversionCase{1280, 5, L"5", L"5", L"10100000"},
-                      ConversionCase{32768, 128, L"128", L"80", L"00000001"},
-                      ConversionCase{65280, 255, L"255", L"FF", L"11111111"},
-                      ConversionCase{65408, 256, L"256", L"100", L"000000001"},  // 255.5 to 256
-                      ConversionCase{65535, 256, L"256", L"100", L"000000001"},
-                      ConversionCase{-1, 0, L"0", L"0", L"00000000"},
-                      ConversionCase{-384, -2, L"-2", L"FFFE", L"00000000"},
-                      ConversionCase{-33024, -129, L"-129", L"FF7F", L"10000000"},
-                      ConversionCase{8388352, 32767, L"32767", L"7FFF", L"111111111111111"}));
+    ::testing::Values(ReadingCase{0, {L"0", L"0", L"00000000"}},
+                      ReadingCase{128, {L"0", L"0", L"00000000"}},      // truncated, not rounded
+                      ReadingCase{384, {L"1", L"1", L"00000001"}},
+                      ReadingCase{640, {L"2", L"2", L"00000010"}},
+                      ReadingCase{1280, {L"5", L"5", L"00000101"}},     // most significant digit first
+                      ReadingCase{22784, {L"89", L"59", L"01011001"}},
+                      ReadingCase{32768, {L"128", L"80", L"10000000"}},
+                      ReadingCase{65280, {L"255", L"FF", L"11111111"}},
+                      ReadingCase{65408, {L"255", L"FF", L"11111111"}},  // the top of the range stays 8 bits
+                      ReadingCase{65535, {L"255", L"FF", L"11111111"}},
+                      // A failed reading shows its code, and no value.
+                      ReadingCase{-1, {L"erreur -1", L"", L""}},
+                      ReadingCase{-9, {L"erreur -9", L"", L""}}));
 
-TEST(ConversionLimitsTest, QuotientsBeyondSixteenBitsAreRefused) {
-    EXPECT_EQ(ReduceToEightBits(8388479), std::optional<int16_t>(32767));
-    EXPECT_FALSE(ReduceToEightBits(8388736).has_value());   // 32768.5 rounds to 32768
-    EXPECT_EQ(ReduceToEightBits(-8388608), std::optional<int16_t>(-32768));
-    EXPECT_FALSE(ReduceToEightBits(-8388737).has_value());
-    EXPECT_FALSE(ReduceToEightBits(INT32_MIN).has_value());
+TEST(ConversionLimitsTest, ValuesThatNoSixteenBitInputGivesAreRefused) {
+    for (int32_t raw : {65536, 8388736, INT32_MAX}) {
+        EXPECT_FALSE(ReduceToEightBits(raw).has_value()) << raw;
+        EXPECT_FALSE(TextsOfReading(raw).has_value()) << raw;
+    }
+    EXPECT_EQ(TextsOfReading(INT32_MIN)->decimal, L"erreur -2147483648");
 }
 
-TEST(ConversionLimitsTest, TextsThatHoldNoNumberGiveNoHexadecimal) {
-    EXPECT_FALSE(HexadecimalText(L"").has_value());
-    EXPECT_FALSE(HexadecimalText(L"12a").has_value());
-    EXPECT_FALSE(HexadecimalText(L"40000").has_value());
+TEST(ConversionLimitsTest, EveryEightBitValueHasEightBinaryDigitsThatReadBack) {
+    for (int value = 0; value <= 255; ++value) {
+        const std::wstring binary = BinaryText(static_cast<uint8_t>(value));
+        ASSERT_EQ(binary.size(), 8u);
+        EXPECT_EQ(std::wcstol(binary.c_str(), nullptr, 2), value);
+        EXPECT_EQ(std::wcstol(HexadecimalText(static_cast<uint8_t>(value)).c_str(), nullptr, 16), value);
+    }
 }
 
 }  // namespace
