@@ -14,6 +14,10 @@ namespace {
 bool g_refuse_memory = false;  // the next allocations of this program fail
 }  // namespace
 
+// This program's allocation functions: malloc and free behind new and delete throughout.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(size_t size) {
     if (g_refuse_memory) throw std::bad_alloc();
     if (void* memory = std::malloc(size ? size : 1)) return memory;
