@@ -1,4 +1,5 @@
-// Writes the type library ZAVOVO (ZAVOVO.tlb) with the platform's type-library creation API.
+// Writes the type library ZAVOVO (ZAVOVO.tlb) with the platform's type-library creation API, from
+// the members' table of typelib_table.h (which the reference's tables also come from).
 //
 // Run at build time under Wine: make_typelib OUTPUT.tlb
 //
@@ -13,10 +14,12 @@
 #include <wrl/client.h>
 
 #include <cstdio>
+#include <iterator>
 #include <type_traits>
 #include <vector>
 
 #include "nydra_interfaces.h"
+#include "typelib_table.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -33,103 +36,41 @@ namespace {
         }                                                                             \
     } while (0)
 
-// The types of parameters and results, as this library writes them.
-enum class Type { None, Int16, Int32, Float32, Text, Variant, Color, Voie, Calibre };
+using zavovo_table::EnumConstant;
+using zavovo_table::kCalibres;
+using zavovo_table::kEvents;
+using zavovo_table::kMethods;
+using zavovo_table::kProperties;
+using zavovo_table::kVoies;
+using zavovo_table::Method;
+using zavovo_table::Param;
+using zavovo_table::Property;
+using zavovo_table::Type;
 
-struct Param {
-    const wchar_t* name;
-    Type type;
-    bool byRef;  // [in, out] through a pointer; otherwise [in] by value
-};
-
-struct Method {
-    const wchar_t* name;
-    MEMBERID id;
-    int paramCount;
-    Param params[3];
-    Type result;  // Type::None: no [out, retval] parameter
-    const wchar_t* help;
-};
-
-struct Property {
-    const wchar_t* name;
-    MEMBERID id;
-    Type type;
-    const wchar_t* help;
-};
-
-struct EnumConstant {
-    const wchar_t* name;
-    long value;
-};
-
-// _nydra: the methods, then the properties, each property as its get then its let entry.
-const Method kMethods[] = {
-    {L"UserControl_Resize", kDispidUserControlResize, 0, {}, Type::None, nullptr},
-    {L"LireEA", kDispidLireEA, 1, {{L"voie", Type::Voie, false}}, Type::Int32, nullptr},
-    {L"LireEB", kDispidLireEB, 1, {{L"voie", Type::Int16, false}}, Type::Int32, nullptr},
-    {L"LireEBloc", kDispidLireEBloc, 0, {}, Type::Int32, nullptr},
-    {L"LireEF", kDispidLireEF, 1, {{L"voie", Type::Int16, false}}, Type::Int32, nullptr},
-    {L"SB", kDispidSB, 2, {{L"voie", Type::Int16, false}, {L"valeur", Type::Int16, false}}, Type::Int16,
-     L"Active la Sortie Binaire désignée par voie et la place à valeur (0..1)"},
-    {L"SBloc", kDispidSBloc, 1, {{L"valeur", Type::Int32, false}}, Type::Int16, nullptr},
-    {L"SA", kDispidSA, 2, {{L"voie", Type::Int16, false}, {L"valeur", Type::Int16, false}}, Type::Int16,
-     L"Active la sortie Analogique désignée par voie et la place à valeur(0..255)"},
-    {L"emettre", kDispidEmettre, 2, {{L"ch", Type::Text, true}, {L"n", Type::Int32, true}}, Type::Int32,
-     L"Pour envoyer une commande à nydra (penser à ajouter un retour chariot si besoin)"},
-    {L"recevoir", kDispidRecevoir, 2, {{L"ch", Type::Text, true}, {L"n", Type::Int32, true}}, Type::Int32,
-     L"Lire la réponse d'nydra"},
-    {L"ChangeCalibreKRV", kDispidChangeCalibreKRV, 2,
-     {{L"New_calibre", Type::Calibre, false}, {L"voie", Type::Voie, false}}, Type::None, nullptr},
-    {L"Monopoliser", kDispidMonopoliser, 0, {}, Type::Int16, nullptr},
-    {L"Liberer", kDispidLiberer, 0, {}, Type::Int32, nullptr},
-};
-
-const Property kProperties[] = {
-    {L"voie", kDispidVoie, Type::Voie, L"nom de la voie d'nydra qui est utilisée"},
-    {L"valeur", kDispidValeur, Type::Variant, L"resultat de la lecture d'une entrée"},
-    {L"CalMin", kDispidCalMin, Type::Float32, nullptr},
-    {L"CalMax", kDispidCalMax, Type::Float32, nullptr},
-    {L"BackColor", kDispidBackColor, Type::Color, nullptr},
-    {L"Interval", kDispidInterval, Type::Int32,
-     L"Fixe l'intervalle de temps en ms séparant 2 mesures sur l'entrée choisie par voie"},
-    {L"typeNydra", kDispidTypeNydra, Type::Int32,
-     L"type d'nydra présent : 1 KRT, 2  Selvan et 3 KRV, 4 selvan 2,  5 KRT 2"},
-    {L"version", kDispidVersion, Type::Text, nullptr},
-    {L"ROM", kDispidROM, Type::Text, nullptr},
-    {L"calibre", kDispidCalibre, Type::Calibre,
-     L"Choisir le calibre dans le cas d'nydra KRV;\r\ninutilisable avec les autres Nydra"},
-    {L"NomGrandeur", kDispidNomGrandeur, Type::Text, L"Nom de la grandeur mesurée surl 'entrée désignée."},
-    {L"NomSymbole", kDispidNomSymbole, Type::Text, nullptr},
-    {L"NomUnite", kDispidNomUnite, Type::Text, L"Unité de la grandeur mesurée sur l'entrée désignée."},
-    {L"valgrandeur", kDispidValgrandeur, Type::Float32, L"Valeur de la grandeur mesurée par la sonde"},
-    {L"Temps", kDispidTemps, Type::Int32, L"Temps absolu (en ms) correspondant à l'instant de la mesure"},
-};
-
-// __nydra
-const Method kEvents[] = {
-    {L"TimerNydra", kDispidTimerNydra, 3,
-     {{L"valeur", Type::Int32, true}, {L"valgrandeur", Type::Float32, true}, {L"tps", Type::Int32, true}},
-     Type::None, nullptr},
-    {L"DblClick", kDispidDblClick, 0, {}, Type::None,
-     L"Survient lorsque l'utilisateur enfonce puis relâche un bouton de la souris puis l'enfonce et le "
-     L"relâche de nouveau sur un objet."},
-};
-
-const EnumConstant kVoies[] = {
-    {L"EA0", zavovo::EA0},   {L"EA1", zavovo::EA1},   {L"EA2", zavovo::EA2},   {L"EA3", zavovo::EA3},
-    {L"EA4", zavovo::EA4},   {L"EA5", zavovo::EA5},   {L"EA6", zavovo::EA6},   {L"EA7", zavovo::EA7},
-    {L"EA8", zavovo::EA8},   {L"EA9", zavovo::EA9},   {L"EA10", zavovo::EA10}, {L"EA11", zavovo::EA11},
-    {L"EAD0", zavovo::EAD0}, {L"EAD1", zavovo::EAD1}, {L"EAD2", zavovo::EAD2}, {L"EAD3", zavovo::EAD3},
-    {L"EB", zavovo::EB},     {L"EF0", zavovo::EF0},   {L"EF1", zavovo::EF1},   {L"EF2", zavovo::EF2},
-    {L"EF3", zavovo::EF3},
-};
-
-const EnumConstant kCalibres[] = {
-    {L"c10v", zavovo::c10v},     {L"c5v", zavovo::c5v},       {L"c2V", zavovo::c2V},
-    {L"c1V", zavovo::c1V},       {L"c500mV", zavovo::c500mV}, {L"c200mV", zavovo::c200mV},
-    {L"c100mV", zavovo::c100mV},
-};
+// The table's identifiers and constants are those that the control's dispatch and the header of
+// its virtual table use.
+constexpr bool SameIds(const Method* methods, const Property* properties) {
+    const DISPID methodIds[] = {kDispidUserControlResize, kDispidLireEA, kDispidLireEB, kDispidLireEBloc,
+                                kDispidLireEF, kDispidSB, kDispidSBloc, kDispidSA, kDispidEmettre,
+                                kDispidRecevoir, kDispidChangeCalibreKRV, kDispidMonopoliser, kDispidLiberer};
+    const DISPID propertyIds[] = {kDispidVoie, kDispidValeur, kDispidCalMin, kDispidCalMax, kDispidBackColor,
+                                  kDispidInterval, kDispidTypeNydra, kDispidVersion, kDispidROM,
+                                  kDispidCalibre, kDispidNomGrandeur, kDispidNomSymbole, kDispidNomUnite,
+                                  kDispidValgrandeur, kDispidTemps};
+    for (int i = 0; i < 13; ++i)
+        if (methods[i].id != methodIds[i]) return false;
+    for (int i = 0; i < 15; ++i)
+        if (properties[i].id != propertyIds[i]) return false;
+    return true;
+}
+static_assert(std::size(kMethods) == 13 && std::size(kProperties) == 15 &&
+                  2 * std::size(kProperties) + std::size(kMethods) == static_cast<size_t>(kNydraVtableEntries),
+              "13 methods and 15 properties make the virtual table");
+static_assert(SameIds(kMethods, kProperties), "dispatch identifiers as nydra_interfaces.h declares them");
+static_assert(kEvents[0].id == kDispidTimerNydra && kEvents[1].id == kDispidDblClick, "event identifiers");
+static_assert(kVoies[16].value == zavovo::EB && kVoies[20].value == zavovo::EF3 &&
+                  kVoies[12].value == zavovo::EAD0 && kCalibres[6].value == zavovo::c100mV,
+              "enumeration constants as nydra_interfaces.h declares them");
 
 // The types that the library refers to. A reference type handle belongs to the type description
 // that adds it, so each description that uses one of these adds its own.
