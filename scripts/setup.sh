@@ -16,7 +16,21 @@ packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev
           fonts-wine fonts-liberation   # the fonts that Windows programs expect, for Wine
           wine64 g++-mingw-w64-x86-64   # 64-bit hosts: the 64-bit prefix and test clients
           clang libclang-rt-dev         # libFuzzer and clang's sanitizers, for the fuzz targets
-          wixl msitools python3)        # the installer packages: wixl builds them, msibuild and a script complete them
+          wixl msitools python3         # the installer packages: wixl builds them, msibuild and a script complete them
+          cmark-gfm)                    # the user guide and reference: Markdown to HTML
+
+# The build's progress: a line per target built ("[ 42%] Built target nydraX1") and any
+# compiler message, instead of a line per file.
+progress() { grep --line-buffered -E '^\[ *[0-9]+%\] Built target|error|warning' || true; }
+
+# Builds a folder showing its progress; when it fails, builds again on one core, so that the
+# error shows last and whole.
+build_with_progress() {
+    if ! cmake --build "$1" -j2 -- --no-print-directory | progress; then
+        cmake --build "$1" -j1
+        exit 1
+    fi
+}
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
@@ -56,14 +70,12 @@ build_both_sides() {
     cmake -S "$root" -B "$build/win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
           -DNYDRA_WINEPREFIX="$prefix" -DNYDRA_BUILD_CONTROL=ON -DNYDRA_BUILD_SIM=ON >/dev/null
     echo "== building for Windows (i686)"
-    cmake --build "$build/win32" -j2 -- --no-print-directory | grep -v '^\[' || true
-    [ "${PIPESTATUS[0]}" -eq 0 ] || { cmake --build "$build/win32" -j1; exit 1; }
+    build_with_progress "$build/win32"
     cmake -S "$root" -B "$build/native" -DNYDRA_WIN32_BUILD_DIR="$build/win32" -DNYDRA_WIN64_BUILD_DIR="$build/win64" \
           -DNYDRA_HARDENING_BUILD_DIRS="$build/asan;$build/fuzz" \
           -DNYDRA_BUILD_CONTROL=ON -DNYDRA_BUILD_SIM=ON >/dev/null
     echo "== building natively"
-    cmake --build "$build/native" -j2 -- --no-print-directory | grep -v '^\[' || true
-    [ "${PIPESTATUS[0]}" -eq 0 ] || { cmake --build "$build/native" -j1; exit 1; }
+    build_with_progress "$build/native"
 }
 
 # The 64-bit clients of the control (control/automation/tests/win64), whose tests join the native run.
@@ -72,8 +84,7 @@ build_win64_clients() {
           -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" -DNYDRA_WIN32_BUILD_DIR="$build/win32" \
           -DNYDRA_WINEPREFIX64="$prefix64" >/dev/null
     echo "== building the 64-bit clients (x86_64)"
-    cmake --build "$build/win64" -j2 -- --no-print-directory | grep -v '^\[' || true
-    [ "${PIPESTATUS[0]}" -eq 0 ] || { cmake --build "$build/win64" -j1; exit 1; }
+    build_with_progress "$build/win64"
 }
 
 # The hardening builds, for the test command: the native unit tests under ASan and UBSan
@@ -90,8 +101,7 @@ build_hardening_folder() {
     shift
     cmake -S "$root" -B "$build/$folder" "$@" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     echo "== building $folder"
-    cmake --build "$build/$folder" -j2 -- --no-print-directory | grep -v '^\[' || true
-    [ "${PIPESTATUS[0]}" -eq 0 ] || { cmake --build "$build/$folder" -j1; exit 1; }
+    build_with_progress "$build/$folder"
 }
 
 # The stand-in driver goes where every program of the prefix finds it by file name, as a
