@@ -66,6 +66,13 @@ using unique_kernel_handle = unique_handle<HANDLE, CloseHandle>;
 // The platform's wide characters are UTF-16 code units, as the core's char16_t texts are.
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 wide characters");
 
+inline std::string Utf8FromWide(const std::wstring& text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(size > 0 ? size : 0, '\0');
+    if (size > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size, nullptr, nullptr);
+    return utf8;
+}
+
 inline std::u16string TextFromBstr(BSTR text) {
     return std::u16string(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
 }

@@ -10,6 +10,8 @@
 #include "driver/win32/library_driver_api.h"
 #include "error_info.h"
 #include "server.h"
+#include "trace/trace.h"
+#include "trace/tracing_driver_api.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -25,11 +27,21 @@ std::wstring TakeErrorDescription() {
     return description ? std::wstring(description.get(), SysStringLen(description.get())) : std::wstring();
 }
 
-void ReportUnreturnedFailure(const wchar_t* what, HRESULT hr) {
+// The process's driver library, through one decorator that traces its calls while the trace's
+// driver channel is on (read once, at the first control).
+DriverApi& ProcessDriverApi() {
+    static TracingDriverApi traced(LibraryDriverApi::Shared());
+    static DriverApi& api = trace::On(trace::kDriver) ? static_cast<DriverApi&>(traced) : LibraryDriverApi::Shared();
+    return api;
+}
+
+// A failure that no caller receives (a tick's, the end's) goes to the debugger and to the trace.
+void ReportUnreturnedFailure(const wchar_t* what, HRESULT hr, trace::Channel channel) {
     wchar_t line[512];
-    swprintf(line, sizeof line / sizeof *line, L"nydraX1: %ls failed, 0x%08lX %ls\n", what,
-             static_cast<unsigned long>(hr), TakeErrorDescription().c_str());
-    OutputDebugStringW(line);
+    swprintf(line, sizeof line / sizeof *line, L"%ls failed, 0x%08lX %ls", what, static_cast<unsigned long>(hr),
+             TakeErrorDescription().c_str());
+    OutputDebugStringW((std::wstring(L"nydraX1: ") + line + L"\n").c_str());
+    if (trace::On(channel)) trace::Write(channel, com::Utf8FromWide(line));
 }
 
 }  // namespace
@@ -48,7 +60,7 @@ HRESULT NydraControl::Create(REFIID riid, void** object) {
 }
 
 NydraControl::NydraControl()
-    : driver_(LibraryDriverApi::Shared(), code_page_),
+    : driver_(ProcessDriverApi(), code_page_),
       host_(*this),
       core_(driver_, clock_, host_, code_page_),
       events_(*this, DIID___nydra),
@@ -80,7 +92,7 @@ void NydraControl::Terminate() noexcept {
     try {
         core_.Terminate();
     } catch (...) {
-        ReportUnreturnedFailure(L"Terminate", com::HResultFromCaughtException());
+        ReportUnreturnedFailure(L"Terminate", com::HResultFromCaughtException(), trace::kDriver);
     }
 }
 
@@ -293,7 +305,7 @@ void NydraControl::TimerTicked(HostTimer timer) {
         hr = com::HResultFromCaughtException();
     }
     ticking = false;
-    if (FAILED(hr)) ReportUnreturnedFailure(timer == HostTimer::kTimer1 ? L"Timer1" : L"Timer2", hr);
+    if (FAILED(hr)) ReportUnreturnedFailure(timer == HostTimer::kTimer1 ? L"Timer1" : L"Timer2", hr, trace::kTick);
 }
 
 // A change of the control's extent runs the resize operation, as a container's resize does.

@@ -234,6 +234,8 @@ private:
     void Restore(PropertyBag& settings);
     // Saves the extent and the settings.
     void SaveTo(PropertyBag& settings);
+    // What the trace says of the settings.
+    std::string SettingsSummary();
     // The resize operation for a size change that came from the container.
     HRESULT ResizeForContainer() noexcept;
     // A container's InitNew or Load: allowed once (CO_E_ALREADYINITIALIZED after that).

@@ -10,6 +10,7 @@
 #include "property_set.h"
 #include "settings_block_io.h"
 #include "settings_stream.h"
+#include "trace/trace.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -76,9 +77,16 @@ void NydraControl::Restore(PropertyBag& settings) {
     if (extent.cx < 0 || extent.cy < 0) ThrowInvalidPropertyValue();
     host_.SetSize(MulDiv(extent.cx, kTwipsPerInch, kHimetricPerInch),
                   MulDiv(extent.cy, kTwipsPerInch, kHimetricPerInch));
-    core_.ReadProperties(settings);
+    try {
+        core_.ReadProperties(settings);
+    } catch (const AutomationError& error) {
+        if (trace::On(trace::kPersist))
+            trace::Write(trace::kPersist, "restoring failed: error " + std::to_string(error.number()));
+        throw;
+    }
     dirty_ = false;
     initialised_by_container_ = true;
+    if (trace::On(trace::kPersist)) trace::Write(trace::kPersist, "restored: " + SettingsSummary());
 }
 
 void NydraControl::SaveTo(PropertyBag& settings) {
@@ -87,6 +95,13 @@ void NydraControl::SaveTo(PropertyBag& settings) {
     settings.Write(u"_ExtentX", static_cast<int32_t>(extent.cx));
     settings.Write(u"_ExtentY", static_cast<int32_t>(extent.cy));
     core_.WriteProperties(settings);
+    if (trace::On(trace::kPersist)) trace::Write(trace::kPersist, "saved: " + SettingsSummary());
+}
+
+std::string NydraControl::SettingsSummary() {
+    return "voie " + std::to_string(core_.get_voie()) + ", calibre " + std::to_string(core_.get_calibre()) +
+           ", Interval " + std::to_string(host_.Timer1Interval()) + ", size " + std::to_string(host_.Width()) +
+           " x " + std::to_string(host_.Height()) + " twips";
 }
 
 STDMETHODIMP NydraControl::Load(IPropertyBag* bag, IErrorLog* log) noexcept try {

@@ -1,8 +1,13 @@
 // Cost of one periodic measurement (a Timer1 tick) and of one LireEA through the control's core,
-// with a driver, clock and container that do nothing, so that only the core is measured.
+// with a driver, clock and container that do nothing, so that only the core is measured; and of
+// LireEA with the trace of the driver's calls switched on.
 #include <benchmark/benchmark.h>
 
+#include <sstream>
+
 #include "../nydra.h"
+#include "../trace/trace.h"
+#include "../trace/tracing_driver_api.h"
 #include "../tests/windows1252_code_page.h"
 
 namespace nydrax1 {
@@ -60,13 +65,15 @@ public:
 
 struct IdleControl {
     IdleDriverApi api;
+    TracingDriverApi traced{api};
     Windows1252CodePage code_page;
-    Driver driver{api, code_page};
+    // The ocx decorates the driver only while the trace's driver channel is on.
+    Driver driver;
     IdleClock clock;
     IdleHost host;
     nydra control{driver, clock, host, code_page};
 
-    IdleControl() {
+    explicit IdleControl(bool tracing = false) : driver(tracing ? static_cast<DriverApi&>(traced) : api, code_page) {
         control.InitProperties();
         control.UserControl_Resize();  // connects and calibrates
     }
@@ -84,6 +91,22 @@ void LireEA(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(idle.control.LireEA(0));
 }
 BENCHMARK(LireEA);
+
+// The trace switched on (each driver call a line, here into a discarded stream), against the
+// two above, which run with it off.
+void LireEATraced(benchmark::State& state) {
+    std::ostringstream discarded;
+    trace::RedirectForTesting(trace::kDriver, &discarded);
+    {
+        IdleControl idle(/*tracing=*/true);
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(idle.control.LireEA(0));
+            if (discarded.tellp() > (1 << 20)) discarded.str(std::string());
+        }
+    }
+    trace::RedirectForTesting(0, nullptr);
+}
+BENCHMARK(LireEATraced);
 
 }  // namespace
 }  // namespace nydrax1
