@@ -10,7 +10,8 @@
 //   4. run a message loop while measuring, then set Interval to 0 and disconnect.
 //
 // Members are called late-bound by name, as a script does. Build with any Windows C++ compiler
-// (mingw-w64: g++ periodic_acquisition.cpp -lole32 -loleaut32 -luuid); needs nydraX1.ocx
+// (mingw-w64: i686-w64-mingw32-g++ -static periodic_acquisition.cpp -lole32 -loleaut32 -luuid;
+// -static puts the compiler's runtime into the program, which then runs alone); needs nydraX1.ocx
 // registered and nydracomm32.dll where programs find it.
 //
 //   periodic_acquisition [count [period_ms]]      (10 and 100 by default)
