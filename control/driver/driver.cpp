@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "../checked_math.h"
+#include "checked_math.h"
 
 namespace nydrax1 {
 namespace {

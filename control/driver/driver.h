@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../code_page.h"
+#include "code_page.h"
 #include "driver_api.h"
 
 namespace nydrax1 {

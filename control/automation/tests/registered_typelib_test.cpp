@@ -15,7 +15,7 @@ HRESULT LoadRegisteredZavovo(LPCOLESTR /*the file the table test names*/, REGKIN
 }  // namespace
 
 #define LoadTypeLibEx LoadRegisteredZavovo
-#include "typelib/typelib_contents_test.cpp"
+#include "../typelib/typelib_contents_test.cpp"
 #undef LoadTypeLibEx
 
 #include "test_support.h"

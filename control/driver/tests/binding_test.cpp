@@ -2,7 +2,7 @@
 // exports some of the functions.
 #include <gtest/gtest.h>
 
-#include "../../automation_error.h"
+#include "automation_error.h"
 #include "../driver.h"
 #include "../win32/library_driver_api.h"
 #include "../win32/multimedia_clock.h"

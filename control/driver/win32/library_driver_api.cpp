@@ -1,6 +1,6 @@
 #include "library_driver_api.h"
 
-#include "../../automation_error.h"
+#include "automation_error.h"
 
 namespace nydrax1 {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "../../clock.h"
+#include "clock.h"
 
 namespace nydrax1 {
 

@@ -1,7 +1,7 @@
 // The system's ANSI code page, through the platform's conversions.
 #pragma once
 
-#include "../../code_page.h"
+#include "code_page.h"
 
 namespace nydrax1 {
 

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "../nydra.h"
-#include "../trace/trace.h"
-#include "../trace/tracing_driver_api.h"
+#include "trace/trace.h"
+#include "trace/tracing_driver_api.h"
 #include "../tests/windows1252_code_page.h"
 
 namespace nydrax1 {

@@ -13,7 +13,7 @@
 
 #include "../automation_error.h"
 #include "../clock.h"
-#include "../driver/driver_api.h"
+#include "driver/driver_api.h"
 #include "../property_set.h"
 #include "../user_control_host.h"
 
