@@ -7,13 +7,9 @@
 namespace scope {
 
 void Acquisition::Start(std::optional<double> duration_ms, int interval_ms) {
+    Clear();
     duration_ms_ = duration_ms;
     interval_ms_ = interval_ms;
-    run_skipped_ = 0;
-    // A recording that goes on starts one millisecond after its last point, so times keep rising.
-    offset_ms_ = record_.empty() ? 0 : int64_t{record_.back().time_ms} + 1;
-    run_points_ = 0;
-    run_last_tps_ = 0;
     running_ = true;
 }
 
@@ -23,7 +19,6 @@ void Acquisition::Clear() {
     run_points_ = 0;
     run_last_tps_ = 0;
     run_skipped_ = 0;
-    offset_ms_ = 0;
 }
 
 void Acquisition::Restore(Record record) {
@@ -35,12 +30,10 @@ void Acquisition::Restore(Record record) {
 Acquisition::Outcome Acquisition::Add(int32_t raw, float value, int32_t tps) {
     if (!running_) return Outcome::kKept;
     const bool failed = raw < 0;
-    int64_t time = offset_ms_ + (tps < 0 ? 0 : tps);
+    int32_t time = tps < 0 ? 0 : tps;
     if (!record_.empty() && time < record_.back().time_ms) time = record_.back().time_ms;
-    if (time > std::numeric_limits<int32_t>::max()) time = std::numeric_limits<int32_t>::max();
     try {
-        record_.Add({static_cast<int32_t>(time), raw,
-                     failed ? std::numeric_limits<float>::quiet_NaN() : value});
+        record_.Add({time, raw, failed ? std::numeric_limits<float>::quiet_NaN() : value});
     } catch (const std::bad_alloc&) {
         running_ = false;
         return Outcome::kOutOfMemory;

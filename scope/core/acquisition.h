@@ -1,6 +1,5 @@
 // One recording as the measurements come: each TimerNydra of the control becomes a point, its
-// time counted from the first start so that a recording stopped and started again goes on;
-// failed readings are kept as such; the recording ends by itself after its duration, or when a
+// time the control's (which restarts at 0 with the recording); failed readings are kept as such; the recording ends by itself after its duration, or when a
 // point cannot be kept (no memory left).
 #pragma once
 
@@ -15,8 +14,9 @@ class Acquisition {
 public:
     enum class Outcome { kKept, kFailedReading, kFinished, kOutOfMemory };
 
-    // Starts (or goes on with) the recording; the control's time restarts at 0 now. `duration_ms`
-    // counts from this start; `interval_ms` is the control's period (0: none known).
+    // Starts a new recording, the control's time restarting at 0 now: the points of the previous
+    // one are dropped (a stopped recording that went on with the pause cut out of its times would
+    // show a step that never was). `interval_ms` is the control's period (0: none known).
     void Start(std::optional<double> duration_ms, int interval_ms = 0);
     void Stop() { running_ = false; }
     void Clear();
@@ -31,10 +31,10 @@ public:
     const Record& record() const { return record_; }
     bool unsaved() const { return unsaved_; }
     void MarkSaved() { unsaved_ = false; }
-    // The schedule's periods per second since the last start (the measurements and the periods
-    // skipped): 50 at 20 ms even when a stall skipped some. 0 before two measurements.
+    // The schedule's periods per second (the measurements and the periods skipped): 50 at 20 ms
+    // even when a stall skipped some. 0 before two measurements.
     double rate() const;
-    // Periods of the schedule that came without a measurement since the last start: a late tick
+    // Periods of the schedule that came without a measurement: a late tick
     // skips the periods it missed, and each step of the control's time, rounded to whole
     // intervals, is one measurement plus the periods skipped there.
     int64_t skipped() const { return run_skipped_; }
@@ -46,8 +46,7 @@ private:
     bool running_ = false;
     bool unsaved_ = false;
     std::optional<double> duration_ms_;
-    int64_t offset_ms_ = 0;     // time of this start in the record
-    int64_t run_points_ = 0;    // measurements since this start
+    int64_t run_points_ = 0;
     int32_t run_last_tps_ = 0;
     int64_t run_skipped_ = 0;
     int interval_ms_ = 0;

@@ -1,5 +1,5 @@
 // A recording as the measurements come: points kept with their times, failed readings kept and
-// recording going on, the end after the duration, a second start going on in time, the rate, a
+// recording going on, the end after the duration, a second start beginning anew, the rate, a
 // point that cannot be kept for want of memory.
 #include <gtest/gtest.h>
 
@@ -64,22 +64,45 @@ TEST(Acquisition, FailedReadingsAreKeptAndRecordingGoesOn) {
     EXPECT_TRUE(acquisition.running());
 }
 
-TEST(Acquisition, StartingAgainGoesOnInTimeAndClearForgets) {
+// A start after a stop begins a new recording: going on with the control's time restarted would
+// cut the pause out of the times, a step in the curve that never was.
+TEST(Acquisition, StartingAgainBeginsANewRecordingAndClearForgets) {
     Acquisition acquisition;
-    acquisition.Start(std::nullopt);
-    acquisition.Add(1, 1, 10);
-    acquisition.Add(1, 1, 500);
+    acquisition.Start(std::nullopt, 20);
+    acquisition.Add(1, 1, 20);
+    acquisition.Add(2, 2, 500);
     acquisition.Stop();
-    acquisition.Start(std::nullopt);  // the control's time restarts at 0
-    acquisition.Add(1, 1, 10);
-    EXPECT_EQ(acquisition.record().back().time_ms, 511);
-    EXPECT_EQ(acquisition.rate(), 0);  // one measurement since this start
+    EXPECT_TRUE(acquisition.unsaved());
+    acquisition.Start(std::nullopt, 20);  // the control's time restarts at 0
+    EXPECT_TRUE(acquisition.record().empty());
+    EXPECT_FALSE(acquisition.unsaved());
+    EXPECT_EQ(acquisition.skipped(), 0);
+    acquisition.Add(3, 3, 20);
+    acquisition.Add(4, 4, 40);
+    ASSERT_EQ(acquisition.record().size(), 2u);
+    EXPECT_EQ(acquisition.record()[0].time_ms, 20);
+    EXPECT_EQ(acquisition.record()[0].raw, 3);
+    EXPECT_DOUBLE_EQ(acquisition.rate(), 50.0);
     acquisition.Clear();
     EXPECT_TRUE(acquisition.record().empty());
     EXPECT_FALSE(acquisition.unsaved());
     acquisition.Start(std::nullopt);
     acquisition.Add(1, 1, 20);
     EXPECT_EQ(acquisition.record().back().time_ms, 20);
+}
+
+// A recovered recording is not continued either: a start records afresh.
+TEST(Acquisition, StartingAfterARestoredRecordBeginsANewOne) {
+    Record kept;
+    kept.Add({0, 1, 1.0f});
+    kept.Add({5000, 2, 2.0f});
+    Acquisition acquisition;
+    acquisition.Restore(std::move(kept));
+    acquisition.Start(1000.0, 100);
+    acquisition.Add(7, 7, 100);
+    ASSERT_EQ(acquisition.record().size(), 1u);
+    EXPECT_EQ(acquisition.record()[0].time_ms, 100);
+    EXPECT_EQ(acquisition.Add(8, 8, 1000), Acquisition::Outcome::kFinished);  // its own duration
 }
 
 // Each step of the control's time, rounded to whole intervals, is one measurement plus the
@@ -106,7 +129,7 @@ TEST(Acquisition, CountsThePeriodsThatLateTicksSkipped) {
         EXPECT_EQ(acquisition.skipped(), c.skipped) << c.interval_ms << " " << c.times.size();
         EXPECT_DOUBLE_EQ(acquisition.rate(), c.rate) << c.interval_ms << " " << c.times.size();
     }
-    // A new start counts afresh.
+    // A new recording counts afresh.
     Acquisition acquisition;
     acquisition.Start(std::nullopt, 20);
     acquisition.Add(1, 1.0f, 100);
@@ -129,10 +152,10 @@ TEST(Acquisition, APointThatCannotBeKeptStopsTheRecordingAndKeepsTheOthers) {
     ASSERT_EQ(acquisition.record().size(), Record::kBlockPoints);
     EXPECT_EQ(acquisition.record().back().time_ms, full - 1);
     EXPECT_TRUE(acquisition.unsaved());
-    // With memory again, a new start goes on.
+    // With memory again, a new recording starts (once the kept points are saved or given up).
     acquisition.Start(std::nullopt);
     EXPECT_EQ(acquisition.Add(8, 3.0f, 10), Acquisition::Outcome::kKept);
-    EXPECT_EQ(acquisition.record().size(), Record::kBlockPoints + 1);
+    EXPECT_EQ(acquisition.record().size(), 1u);
 }
 
 TEST(Acquisition, ARestoredRecordIsUnsaved) {

@@ -578,6 +578,72 @@ TEST(ScopeWindow, RecordsFromTheButtonsAndDrawsTheCurve) {
     EXPECT_EQ(scope.ExitCode(), 0u);
 }
 
+// Clicked as a user does, posted: the window may answer with a modal question.
+void PostClick(HWND window, int id) { PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+long SkippedShown(HWND window) {
+    const std::wstring rate = TextOf(GetDlgItem(window, scope::kRateText));
+    const size_t at = rate.find(L"points manqu\u00E9s : ");
+    return at == std::wstring::npos ? 0 : std::wcstol(rate.c_str() + at + 17, nullptr, 10);
+}
+
+// The question that a click brings, answered with `answer`; its text. The box is gone on return.
+std::wstring Answer(ProgramProcess& scope, int answer) {
+    HWND box = scope.Window(L"#32770", 15000);
+    if (!box) return L"(no question)";
+    const std::wstring text = window_testing::MessageBoxText(box);
+    PostMessageW(box, WM_COMMAND, answer, 0);
+    WaitFor([&] { return IsWindow(box) == FALSE; }, 15000);
+    return text;
+}
+
+// "Démarrer" after a finished recording begins a new one, whose times start at 0 again (going on
+// with the control's time restarted cut the pause out of the time axis); its unsaved points are
+// offered to be saved first, and nothing starts unless they are saved or given up.
+TEST(ScopeWindow, StartingAgainBeginsANewRecordingOnceTheOldOneIsSavedOrGivenUp) {
+    ProgramProcess scope(g_scope, L"", {{{L"NYDRA_SIM", L"model=3;ea0=triangle:1000"}}});
+    ASSERT_TRUE(scope.started());
+    HWND window = scope.Window(scope::kScopeClassName);
+    ASSERT_NE(window, nullptr);
+    HWND start = GetDlgItem(window, scope::kStartButton);
+    HWND status = GetDlgItem(window, scope::kStatusText);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(start) != FALSE; }));
+    SetText(window, scope::kIntervalEdit, L"20");
+    SetText(window, scope::kDurationEdit, L"1");
+    Click(window, scope::kStartButton);
+    ASSERT_TRUE(WaitFor([&] { return TextOf(status).find(L"termin") != std::wstring::npos; }))
+        << Narrow(TextOf(status));
+    const long first = PointsShown(window);
+    EXPECT_NEAR(first + SkippedShown(window), 50, 2);
+
+    // Annuler, and Oui with the save dialog cancelled: nothing starts, the points stay.
+    for (const bool through_save : {false, true}) {
+        SCOPED_TRACE(through_save ? "Oui, save cancelled" : "Annuler");
+        PostClick(window, scope::kStartButton);
+        const std::wstring question = Answer(scope, through_save ? IDYES : IDCANCEL);
+        EXPECT_NE(question.find(L"Les " + std::to_wstring(first) + L" points de l'enregistrement pr\u00E9c\u00E9dent ne sont pas enregistr\u00E9s"),
+                  std::wstring::npos) << Narrow(question);
+        if (through_save) Answer(scope, IDCANCEL);  // the save dialog
+        Sleep(300);
+        EXPECT_EQ(PointsShown(window), first);
+        EXPECT_TRUE(IsWindowEnabled(start));
+        EXPECT_EQ(TextOf(status).find(L"en cours"), std::wstring::npos) << Narrow(TextOf(status));
+    }
+
+    // Non: a new recording of 1 s, not the old one going on for another second.
+    SetText(window, scope::kStatusText, L"");
+    PostClick(window, scope::kStartButton);
+    Answer(scope, IDNO);
+    ASSERT_TRUE(WaitFor([&] { return TextOf(status).find(L"termin") != std::wstring::npos; }))
+        << Narrow(TextOf(status));
+    EXPECT_NEAR(PointsShown(window) + SkippedShown(window), 50, 2)
+        << Narrow(TextOf(GetDlgItem(window, scope::kRateText)));
+
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    Answer(scope, IDNO);
+    EXPECT_TRUE(scope.Ended(15000));
+}
+
 TEST(ScopeWindow, SaysWhenTheInterfaceIsUnpluggedAndGoesOnRecording) {
     ProgramProcess scope(g_scope, L"", {{{L"NYDRA_SIM", L"model=1;ea0=const:32768;unplug_after=20"}}});
     ASSERT_TRUE(scope.started());

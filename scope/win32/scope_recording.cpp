@@ -32,6 +32,7 @@ void ScopeWindow::Start() {
             options_.channel = static_cast<int>(SendMessageW(Child(kChannelBox), CB_GETITEMDATA, item, 0));
         const LRESULT range = SendMessageW(Child(kRangeBox), CB_GETCURSEL, 0, 0);
         if (range >= 0) options_.range = static_cast<int>(range);
+        if (!ReadyForNewRecording()) return;
     }
     // The range on a KRV, then the channel: assigning the channel calibrates the scale with the
     // range (assigning the range alone leaves the scale of the previous one) and sends the range
@@ -57,11 +58,11 @@ void ScopeWindow::Start() {
 
     std::optional<double> duration_ms;
     if (options_.duration_s) duration_ms = *options_.duration_s * 1000;
-    // The time restarts at 0, then the control's timer measures at each interval.
+    // The time restarts at 0 with the new recording, then the control's timer measures at each
+    // interval.
     if (!nydra_->PutLong(kDispidTemps, 0)) return Fail(nydra_->failure());
     acquisition_.Start(duration_ms, options_.interval_ms);
-    plot_->SetRecord(&acquisition_.record(),
-                     acquisition_.record().empty() ? duration_ms : std::nullopt);
+    plot_->SetRecord(&acquisition_.record(), duration_ms);
     unplugged_ = false;
     if (!nydra_->PutLong(kDispidInterval, options_.interval_ms)) {
         acquisition_.Stop();
@@ -75,6 +76,21 @@ void ScopeWindow::Start() {
     }
     SetStatus(L"Enregistrement en cours\u2026");
     UpdateButtons();
+}
+
+// A start begins a new recording, which replaces the points shown: unsaved ones are offered to
+// be saved first. True when the new recording may start.
+bool ScopeWindow::ReadyForNewRecording() {
+    if (!acquisition_.unsaved()) return true;
+    const std::wstring question =
+        L"Les " + std::to_wstring(acquisition_.record().size()) +
+        L" points de l'enregistrement pr\u00E9c\u00E9dent ne sont pas enregistr\u00E9s. "
+        L"Les enregistrer avant d'en commencer un nouveau ?\n\n"
+        L"Oui : les enregistrer, puis d\u00E9marrer. Non : d\u00E9marrer sans les enregistrer. "
+        L"Annuler : ne pas d\u00E9marrer.";
+    const int answer = MessageBoxW(window_, question.c_str(), L"nydraScope", MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDNO) return true;
+    return answer == IDYES && SaveAs();
 }
 
 void ScopeWindow::Stop(const std::wstring& status) {

@@ -74,6 +74,7 @@ private:
     void OfferRecovery();
 
     void Start();
+    bool ReadyForNewRecording();
     void Stop(const std::wstring& status);
     void Clear();
     // Asks for a file; true when the points were saved.
