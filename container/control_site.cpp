@@ -4,6 +4,9 @@
 
 #include <cstdio>
 
+#include "com/system_message.h"
+#include "com/unique_handle.h"
+
 namespace container {
 
 using Microsoft::WRL::ComPtr;
@@ -14,12 +17,9 @@ namespace {
 std::wstring TakeErrorDescription() {
     ComPtr<IErrorInfo> info;
     if (GetErrorInfo(0, &info) != S_OK || !info) return std::wstring();
-    BSTR description = nullptr;
-    std::wstring text;
-    if (SUCCEEDED(info->GetDescription(&description)) && description)
-        text.assign(description, SysStringLen(description));
-    SysFreeString(description);
-    return text;
+    com::unique_bstr description;
+    if (FAILED(info->GetDescription(description.put())) || !description) return std::wstring();
+    return std::wstring(description.get(), SysStringLen(description.get()));
 }
 
 bool ReportsErrorsOn(IUnknown* object, REFIID iid) {
@@ -38,15 +38,7 @@ std::wstring MessageOf(HRESULT hr, IUnknown* object, REFIID iid) {
 
 std::wstring MessageOf(HRESULT hr) {
     SetErrorInfo(0, nullptr);
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring message;
-    if (length && text) message.assign(text, length);
-    LocalFree(text);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r'))
-        message.pop_back();
+    const std::wstring message = com::SystemMessage(hr);
     wchar_t number[32];
     std::swprintf(number, 32, L"(0x%08lX)", static_cast<unsigned long>(hr));
     return message.empty() ? number : message + L" " + number;
@@ -55,9 +47,7 @@ std::wstring MessageOf(HRESULT hr) {
 ComPtr<ControlSite> ControlSite::Create(HWND parent, const RECT& rect, const wchar_t* prog_id,
                                         IPropertyBag* settings, SIZEL extent,
                                         std::wstring* error, HRESULT* status) {
-    // Takes over the creation reference (mingw-w64's ComPtr::Attach would add one).
-    ComPtr<ControlSite> site;
-    *site.ReleaseAndGetAddressOf() = new ControlSite(parent, rect);
+    const ComPtr<ControlSite> site = com::Adopt(new ControlSite(parent, rect));
     std::wstring message;
     const HRESULT hr = site->Embed(prog_id, settings, extent, &message);
     if (status) *status = hr;
@@ -116,29 +106,6 @@ void ControlSite::Move(const RECT& rect) {
     rect_ = rect;
     ComPtr<IOleInPlaceObject> in_place;
     if (object_ && SUCCEEDED(object_.As(&in_place))) in_place->SetObjectRects(&rect_, &rect_);
-}
-
-STDMETHODIMP ControlSite::QueryInterface(REFIID iid, void** object) {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IOleClientSite)
-        *object = static_cast<IOleClientSite*>(this);
-    else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceSite)
-        *object = static_cast<IOleInPlaceSite*>(this);
-    else if (iid == IID_IOleInPlaceUIWindow || iid == IID_IOleInPlaceFrame)
-        *object = static_cast<IOleInPlaceFrame*>(this);
-    else
-        return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-}
-
-STDMETHODIMP_(ULONG) ControlSite::AddRef() { return InterlockedIncrement(&references_); }
-
-STDMETHODIMP_(ULONG) ControlSite::Release() {
-    const ULONG left = InterlockedDecrement(&references_);
-    if (left == 0) delete this;
-    return left;
 }
 
 STDMETHODIMP ControlSite::GetMoniker(DWORD, DWORD, IMoniker** moniker) {

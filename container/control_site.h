@@ -9,9 +9,15 @@
 
 #include <string>
 
+#include "com/object.h"
+
 namespace container {
 
-class ControlSite : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame {
+// The site answers for itself as client site, in-place site and frame (and their base windows).
+class ControlSite final
+    : public com::Object<com::Implements<IOleClientSite, IID_IOleClientSite>,
+                         com::Implements<IOleInPlaceSite, IID_IOleInPlaceSite, IID_IOleWindow>,
+                         com::Implements<IOleInPlaceFrame, IID_IOleInPlaceFrame, IID_IOleInPlaceUIWindow>> {
 public:
     // On failure `error` receives a message for the user and `status`, when given, the failure.
     static Microsoft::WRL::ComPtr<ControlSite> Create(HWND parent, const RECT& rect,
@@ -26,11 +32,6 @@ public:
     void Move(const RECT& rect);
     // Deactivates and closes the control and lets it go; the site stays usable for nothing else.
     void Close();
-
-    // IUnknown
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
 
     // IOleClientSite
     STDMETHODIMP SaveObject() override { return E_NOTIMPL; }
@@ -71,12 +72,11 @@ public:
 
 private:
     ControlSite(HWND parent, const RECT& rect) : parent_(parent), rect_(rect) {}
-    virtual ~ControlSite() = default;
+    ~ControlSite() override = default;
 
     // On failure `message` receives the failure's text.
     HRESULT Embed(const wchar_t* prog_id, IPropertyBag* settings, SIZEL extent, std::wstring* message);
 
-    LONG references_ = 1;
     HWND parent_;
     RECT rect_;
     Microsoft::WRL::ComPtr<IOleObject> object_;

@@ -5,24 +5,17 @@
 namespace container {
 
 Microsoft::WRL::ComPtr<MemoryPropertyBag> MemoryPropertyBag::Create() {
-    // Takes over the creation reference (mingw-w64's ComPtr::Attach would add one).
-    Microsoft::WRL::ComPtr<MemoryPropertyBag> bag;
-    *bag.ReleaseAndGetAddressOf() = new MemoryPropertyBag;
-    return bag;
-}
-
-MemoryPropertyBag::~MemoryPropertyBag() {
-    for (auto& entry : entries_) VariantClear(&entry.second);
+    return com::Adopt(new MemoryPropertyBag);
 }
 
 void MemoryPropertyBag::Add(const wchar_t* key, VARIANT value) {
+    com::unique_variant owned(value);
     for (auto& entry : entries_) {
         if (_wcsicmp(entry.first.c_str(), key) != 0) continue;
-        VariantClear(&entry.second);
-        entry.second = value;
+        entry.second = std::move(owned);
         return;
     }
-    entries_.emplace_back(key, value);
+    entries_.emplace_back(key, std::move(owned));
 }
 
 void MemoryPropertyBag::AddInt32(const wchar_t* key, LONG value) {
@@ -33,46 +26,27 @@ void MemoryPropertyBag::AddInt32(const wchar_t* key, LONG value) {
     Add(key, v);
 }
 
-STDMETHODIMP MemoryPropertyBag::QueryInterface(REFIID iid, void** object) {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IPropertyBag) return E_NOINTERFACE;
-    *object = static_cast<IPropertyBag*>(this);
-    AddRef();
-    return S_OK;
-}
-
-STDMETHODIMP_(ULONG) MemoryPropertyBag::Release() {
-    const ULONG left = InterlockedDecrement(&references_);
-    if (left == 0) delete this;
-    return left;
-}
-
-STDMETHODIMP MemoryPropertyBag::Read(LPCOLESTR key, VARIANT* value, IErrorLog*) {
+STDMETHODIMP MemoryPropertyBag::Read(LPCOLESTR key, VARIANT* value, IErrorLog*) noexcept {
     if (!key || !value) return E_POINTER;
     for (auto& entry : entries_) {
         if (_wcsicmp(entry.first.c_str(), key) != 0) continue;
         const VARTYPE wanted = value->vt;
         VariantInit(value);
-        if (wanted == VT_EMPTY) return VariantCopy(value, &entry.second);
-        return VariantChangeType(value, &entry.second, 0, wanted);
+        if (wanted == VT_EMPTY) return VariantCopy(value, entry.second.get());
+        return VariantChangeType(value, entry.second.get(), 0, wanted);
     }
     return E_INVALIDARG;
 }
 
-STDMETHODIMP MemoryPropertyBag::Write(LPCOLESTR key, VARIANT* value) {
+STDMETHODIMP MemoryPropertyBag::Write(LPCOLESTR key, VARIANT* value) noexcept try {
     if (!key || !value) return E_POINTER;
-    VARIANT copy;
-    VariantInit(&copy);
-    const HRESULT hr = VariantCopy(&copy, value);
+    com::unique_variant copy;
+    const HRESULT hr = VariantCopy(copy.get(), value);
     if (FAILED(hr)) return hr;
-    try {
-        Add(key, copy);
-    } catch (...) {
-        VariantClear(&copy);
-        return E_OUTOFMEMORY;
-    }
+    Add(key, copy.release());
     return S_OK;
+} catch (...) {  // only memory can run short here
+    return E_OUTOFMEMORY;
 }
 
 }  // namespace container

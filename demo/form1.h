@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "com/unique_handle.h"
 #include "control_site.h"
-#include "gdi_handles.h"
 #include "owned_window.h"
 
 namespace demo {
 
 using container::ControlSite;
-using container::unique_gdi;
+using com::unique_gdi;
 
 class Form1 final : public container::OwnedWindow<Form1> {
 public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "com/unique_dc.h"
 #include "graduations.h"
 #include "user_conventions.h"
 
@@ -18,19 +19,6 @@ constexpr int kTickLength = 4;
 constexpr int kPixelsPerTimeTick = 90, kPixelsPerValueTick = 40;
 
 static_assert(sizeof(PixelPoint) == sizeof(POINT), "the curve's points are GDI points");
-
-// Keeps an object selected into a DC for the scope and selects back the previous one.
-class Selection {
-public:
-    Selection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
-    ~Selection() { SelectObject(dc_, previous_); }
-    Selection(const Selection&) = delete;
-    Selection& operator=(const Selection&) = delete;
-
-private:
-    HDC dc_;
-    HGDIOBJ previous_;
-};
 
 void Text(HDC dc, int x, int y, const std::wstring& text, UINT align) {
     SetTextAlign(dc, align);
@@ -135,10 +123,10 @@ void PlotWindow::OnPaint() {
         canvas_size_ = size;
         canvas_valid_ = false;
     }
-    HDC memory = canvas_ ? CreateCompatibleDC(dc) : nullptr;
-    if (memory) {
+    const com::unique_hdc memory_dc(canvas_ ? CreateCompatibleDC(dc) : nullptr);
+    if (const HDC memory = memory_dc.get()) {
         {
-            Selection selected(memory, canvas_.get());
+            com::unique_select_object selected(memory, canvas_.get());
             const PlotFrame frame = Frame(client);
             const double last = LastTimeMs();
             if (!canvas_valid_ || frame.end_ms != canvas_span_ms_ || last < drawn_until_ms_) {
@@ -158,7 +146,6 @@ void PlotWindow::OnPaint() {
             BitBlt(dc, update.left, update.top, update.right - update.left,
                    update.bottom - update.top, memory, update.left, update.top, SRCCOPY);
         }
-        DeleteDC(memory);
     }
     EndPaint(window_, &paint);
 }
@@ -167,23 +154,23 @@ void PlotWindow::DrawCurve(HDC dc, const PlotFrame& frame, double from_ms) {
     if (!record_ || record_->empty()) return;
     BuildPolyline(*record_, frame, from_ms, &curve_);
     if (curve_.counts.empty()) return;
-    container::unique_gdi<HPEN> pen(CreatePen(PS_SOLID, 1, kCurveColor));
-    Selection selected(dc, pen.get());
+    com::unique_gdi<HPEN> pen(CreatePen(PS_SOLID, 1, kCurveColor));
+    com::unique_select_object selected(dc, pen.get());
     PolyPolyline(dc, reinterpret_cast<const POINT*>(curve_.points.data()),
                  reinterpret_cast<const DWORD*>(curve_.counts.data()),
                  static_cast<DWORD>(curve_.counts.size()));
 }
 
 void PlotWindow::DrawBackground(HDC dc, const RECT& client) {
-    container::unique_gdi<HBRUSH> back(CreateSolidBrush(kBackColor));
+    com::unique_gdi<HBRUSH> back(CreateSolidBrush(kBackColor));
     FillRect(dc, &client, back.get());
     const PlotFrame frame = Frame(client);
     const int right = frame.left + frame.width - 1, bottom = frame.top + frame.height - 1;
-    Selection font(dc, GetStockObject(DEFAULT_GUI_FONT));
+    com::unique_select_object font(dc, GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, kAxisColor);
-    container::unique_gdi<HPEN> grid(CreatePen(PS_SOLID, 1, kGridColor));
-    container::unique_gdi<HPEN> axis(CreatePen(PS_SOLID, 1, kAxisColor));
+    com::unique_gdi<HPEN> grid(CreatePen(PS_SOLID, 1, kGridColor));
+    com::unique_gdi<HPEN> axis(CreatePen(PS_SOLID, 1, kAxisColor));
 
     // Values: grid lines across, ticks and labels on the left.
     const Graduations values =
@@ -192,11 +179,11 @@ void PlotWindow::DrawBackground(HDC dc, const RECT& client) {
     for (double value : values.ticks) {
         const int y = bottom - static_cast<int>((value - frame.low) * value_scale + 0.5);
         {
-            Selection pen(dc, grid.get());
+            com::unique_select_object pen(dc, grid.get());
             MoveToEx(dc, frame.left, y, nullptr);
             LineTo(dc, right + 1, y);
         }
-        Selection pen(dc, axis.get());
+        com::unique_select_object pen(dc, axis.get());
         MoveToEx(dc, frame.left - kTickLength, y, nullptr);
         LineTo(dc, frame.left, y);
         Text(dc, frame.left - kTickLength - 2, y - 7,
@@ -208,18 +195,18 @@ void PlotWindow::DrawBackground(HDC dc, const RECT& client) {
     for (double time : times.ticks) {
         const int x = frame.left + static_cast<int>(time / span_s * (frame.width - 1) + 0.5);
         {
-            Selection pen(dc, grid.get());
+            com::unique_select_object pen(dc, grid.get());
             MoveToEx(dc, x, frame.top, nullptr);
             LineTo(dc, x, bottom + 1);
         }
-        Selection pen(dc, axis.get());
+        com::unique_select_object pen(dc, axis.get());
         MoveToEx(dc, x, bottom, nullptr);
         LineTo(dc, x, bottom + kTickLength + 1);
         Text(dc, x, bottom + kTickLength + 2,
              Wide(TickLabel(time, times.decimals, axes_.decimal_symbol)), TA_CENTER | TA_TOP);
     }
     // The axes, and their names.
-    Selection pen(dc, axis.get());
+    com::unique_select_object pen(dc, axis.get());
     MoveToEx(dc, frame.left, frame.top, nullptr);
     LineTo(dc, frame.left, bottom);
     LineTo(dc, right + 1, bottom);

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "com/unique_handle.h"
 #include "decimation.h"
-#include "gdi_handles.h"
 #include "owned_window.h"
 #include "record.h"
 
@@ -61,7 +61,7 @@ private:
     std::optional<double> duration_ms_;
     Polyline curve_;
     // The plot as last drawn: its size, time span, and the time of the last point on it.
-    container::unique_gdi<HBITMAP> canvas_;
+    com::unique_gdi<HBITMAP> canvas_;
     SIZE canvas_size_ = {0, 0};
     double canvas_span_ms_ = 0;
     double drawn_until_ms_ = -1;
