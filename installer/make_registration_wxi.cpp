@@ -1,5 +1,6 @@
 // Writes the registry entries of the ocx's registration, from the table that DllRegisterServer
-// writes (control/automation/registry_table.h), as WiX includes for one installer package:
+// writes (control/registration/registry_table.h), as WiX includes for one installer package. A
+// program of the build machine (the table is portable):
 //   make_registration_wxi <folder> x86|x64
 // writes into <folder>:
 //   registration32.wxi      RegistryValue elements for the 32-bit component of nydraX1.ocx
@@ -13,6 +14,7 @@
 // its folder (nydraX1.wxs names them); every other text is escaped, so that it is written as is.
 #include <cstdio>
 #include <cwchar>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -83,15 +85,23 @@ std::string Formatted(const std::wstring& text) {
 
 const char kHeader[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-    "<!-- Written by make_registration_wxi from control/automation/registry_table.h: not to be edited. -->\n"
+    "<!-- Written by make_registration_wxi from control/registration/registry_table.h: not to be edited. -->\n"
     "<Include>\n";
+
+// Registry key names compare without regard to case (these are ASCII).
+bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
+    return true;
+}
 
 // Whether 64-bit Windows gives the 32-bit view a key of its own for this key of
 // HKEY_CLASSES_ROOT (under Wow6432Node), rather than the one key of both views.
 bool Redirected(const std::wstring& key) {
     const std::wstring top = key.substr(0, key.find(L'\\'));
     for (const wchar_t* redirected : {L"CLSID", L"Interface", L"DirectShow", L"Media Type", L"MediaFoundation"}) {
-        if (_wcsicmp(top.c_str(), redirected) == 0) return true;
+        if (SameIgnoringCase(top, redirected)) return true;
     }
     return false;
 }
@@ -149,9 +159,9 @@ int main(int argc, char** argv) {
     const bool x64 = platform == "x64";
     const std::vector<Row> rows = nydrax1::registry::Rows(kModulePath, kModuleFolder);
     const std::string view64 = Values(rows, Component::k64, x64);
-    if (!Write(folder + "\\registration32.wxi", Values(rows, Component::k32, x64)) ||
-        !Write(folder + "\\registration64.wxi", view64) ||
-        !Write(folder + "\\registration_views.wxi",
+    if (!Write(folder + "/registration32.wxi", Values(rows, Component::k32, x64)) ||
+        !Write(folder + "/registration64.wxi", view64) ||
+        !Write(folder + "/registration_views.wxi",
                std::string("  <?define View64 = ") + (view64.empty() ? "no" : "yes") + "?>\n")) {
         fputs("make_registration_wxi: cannot write the include files\n", stderr);
         return 1;

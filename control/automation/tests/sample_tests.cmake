@@ -1,5 +1,5 @@
 # The VBScript samples (samples/*.vbs) as tests: each run by a cscript on the stand-in driver with
-# EA0 held at mid-scale, its output matched line by line against samples/<name>.expected here.
+# EA0 held at mid-scale, its output matched line by line against samples/expected/<name>.expected.
 #
 #   nydra_vbs_sample_tests(NAME_PREFIX "<command that runs cscript>" OUT_TESTS [WORKING_DIRECTORY dir])
 # adds NAME_PREFIX.<sample>.vbs for each sample and sets OUT_TESTS to their names.
@@ -14,13 +14,13 @@ function(nydra_vbs_sample_tests name_prefix cscript_command out_tests)
   set(tests "")
   foreach(sample read_channel set_output periodic_acquisition)
     string(REPLACE "/" "\\" script "Z:${samples}/${sample}.vbs")
-    set(expected "${here}/samples/${sample}.expected")
+    set(expected "${samples}/expected/${sample}.expected")
     if(sample STREQUAL "periodic_acquisition")
-      set(expected "${here}/samples/${sample}_vbs.expected")
+      set(expected "${samples}/expected/${sample}_vbs.expected")
     endif()
     add_test(NAME ${name_prefix}.${sample}.vbs
              COMMAND ${CMAKE_COMMAND} "-DCOMMAND=${cscript_command};//nologo;${script}"
-                     -DEXPECTED=${expected} -DNYDRA_SIM=ea0=const:32768 -P ${here}/run_and_match.cmake
+                     -DEXPECTED=${expected} -DNYDRA_SIM=ea0=const:32768 -P ${samples}/../tools/run_and_match.cmake
              ${working_directory})
     list(APPEND tests ${name_prefix}.${sample}.vbs)
   endforeach()
