@@ -53,10 +53,10 @@ State& TheState() {
 
 }  // namespace
 
-unsigned ParseChannels(const char* spec) {
+unsigned ParseChannels(const char* value) {
     unsigned channels = 0;
-    if (!spec) return channels;
-    std::istringstream words(spec);
+    if (!value) return channels;
+    std::istringstream words(value);
     std::string word;
     while (std::getline(words, word, ',')) {
         if (!word.empty() && word[0] == '+') word.erase(0, 1);

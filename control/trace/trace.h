@@ -18,7 +18,7 @@ enum Channel : unsigned {
 };
 
 // The channels that a NYDRA_TRACE value switches on; unknown names are ignored.
-unsigned ParseChannels(const char* spec);
+unsigned ParseChannels(const char* value);
 
 // The channels switched on in this process (from NYDRA_TRACE, read at the first call).
 unsigned Channels();

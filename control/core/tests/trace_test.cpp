@@ -14,7 +14,7 @@ namespace {
 
 TEST(TraceSwitchTest, ChannelsFromTheEnvironmentsValue) {
     const struct {
-        const char* spec;
+        const char* value;
         unsigned channels;
     } cases[] = {
         {nullptr, 0},
@@ -24,7 +24,7 @@ TEST(TraceSwitchTest, ChannelsFromTheEnvironmentsValue) {
         {"all", trace::kDriver | trace::kTick | trace::kPersist},
         {"driver,bogus,,DRIVER", trace::kDriver},  // unknown names are ignored
     };
-    for (const auto& c : cases) EXPECT_EQ(trace::ParseChannels(c.spec), c.channels) << (c.spec ? c.spec : "null");
+    for (const auto& c : cases) EXPECT_EQ(trace::ParseChannels(c.value), c.channels) << (c.value ? c.value : "null");
 }
 
 class TraceTest : public ::testing::Test {
