@@ -97,21 +97,70 @@ Table ReadCsv(const std::wstring& path, const std::string& separator = LocaleTex
     return table;
 }
 
-// Runs the program with `arguments`; its standard error goes to `<name>.err`.
+// The program run from a command line whose standard output and error go to files, from the
+// folder `directory`; NYDRA_SIM is `settings` for it.
+struct Outputs {
+    DWORD exit_code = STILL_ACTIVE;
+    std::string out, err;
+};
+
+HANDLE InheritableFile(const std::wstring& path) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+Outputs RunWithOutputs(const std::wstring& name, const std::wstring& arguments, const wchar_t* settings,
+                       const std::wstring& directory = g_artifacts) {
+    Outputs outputs;
+    const std::wstring out_file = g_artifacts + L"\\" + name + L".out";
+    const std::wstring err_file = g_artifacts + L"\\" + name + L".err";
+    HANDLE out = InheritableFile(out_file);
+    HANDLE err = InheritableFile(err_file);
+    EXPECT_NE(out, INVALID_HANDLE_VALUE);
+    EXPECT_NE(err, INVALID_HANDLE_VALUE);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    wchar_t previous[512] = {};
+    const DWORD had = GetEnvironmentVariableW(L"NYDRA_SIM", previous, 512);
+    SetEnvironmentVariableW(L"NYDRA_SIM", settings);
+    std::wstring command_line = L"\"" + g_scope + L"\" " + arguments;
+    PROCESS_INFORMATION process = {};
+    const BOOL started = CreateProcessW(g_scope.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, directory.c_str(), &startup, &process);
+    SetEnvironmentVariableW(L"NYDRA_SIM", had > 0 && had < 512 ? previous : nullptr);
+    CloseHandle(out);
+    CloseHandle(err);
+    EXPECT_TRUE(started) << GetLastError();
+    if (!started) return outputs;
+    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
+    GetExitCodeProcess(process.hProcess, &outputs.exit_code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    outputs.out = window_testing::ReadWholeFile(out_file);
+    outputs.err = window_testing::ReadWholeFile(err_file);
+    return outputs;
+}
+
+// Runs the program with `arguments`; its standard error goes to `<name>.err`, its standard
+// output to `<name>.out` (and `output`, when asked for).
 DWORD RunScope(const std::wstring& name, const std::wstring& arguments, const wchar_t* settings,
-               std::string* errors) {
-    const std::wstring error_file = g_artifacts + L"\\" + name + L".err";
-    ProgramProcess scope(g_scope, arguments, {{{L"NYDRA_SIM", settings}}}, error_file);
-    EXPECT_TRUE(scope.started());
-    EXPECT_TRUE(scope.Ended(60000));
-    *errors = window_testing::ReadWholeFile(error_file);
-    return scope.ExitCode();
+               std::string* errors, std::string* output = nullptr) {
+    const Outputs run = RunWithOutputs(name, arguments, settings);
+    EXPECT_NE(run.exit_code, STILL_ACTIVE);
+    *errors = run.err;
+    if (output) *output = run.out;
+    return run.exit_code;
 }
 
 // The unattended recording of EA0 at 20 ms into `<name>.csv`.
 struct Recording {
     DWORD exit_code = 0;
     std::string errors;
+    std::string output;  // the standard output
     std::wstring csv;
 };
 
@@ -121,7 +170,7 @@ Recording Record(const std::wstring& name, const wchar_t* seconds, const wchar_t
     DeleteFileW(recording.csv.c_str());
     const std::wstring arguments = std::wstring(L"--channel EA0 --interval 20 --duration ") +
                                    seconds + L" --csv \"" + recording.csv + L"\"";
-    recording.exit_code = RunScope(name, arguments, settings, &recording.errors);
+    recording.exit_code = RunScope(name, arguments, settings, &recording.errors, &recording.output);
     return recording;
 }
 
@@ -178,6 +227,8 @@ TEST(ScopeCommandLine, RecordsTwoSecondsOfAKnownTriangleAt20ms) {
     // every second: 131.07 raw units per millisecond.
     const Recording recording = Record(L"nydraScope_triangle", L"2", L"model=3;ea0=triangle:1000");
     ASSERT_EQ(recording.exit_code, 0u) << recording.errors;
+    EXPECT_EQ(recording.errors, "");  // a success says nothing on the standard error
+    EXPECT_EQ(recording.output.compare(0, 13, "nydraScope : "), 0) << recording.output;
     const Table table = ReadCsv(recording.csv);
     EXPECT_EQ(table.header, LocaleText(LOCALE_SLIST) == ","
                                 ? "temps (ms),brut,tension (V)\r"
@@ -361,6 +412,11 @@ TEST(ScopeCommandLine, EveryEndingOfAnUnattendedRunSavesWhatWasRecorded) {
         EXPECT_EQ(scope.ExitCode(), run.exit_code) << errors;
         if (*run.said) {
             EXPECT_NE(errors.find(run.said), std::string::npos) << errors;
+        } else {
+            // The standard output and error, both in this file: the summary line alone.
+            EXPECT_EQ(errors.compare(0, 13, "nydraScope : "), 0) << errors;
+            EXPECT_NE(errors.find(" enregistr\xC3\xA9 : "), std::string::npos) << errors;
+            EXPECT_EQ(errors.find("\n"), errors.size() - 1) << errors;
         }
         const std::vector<Row> rows = ReadCsv(csv).rows;
         ExpectRowsAreTheReadings(rows, journal);
@@ -419,6 +475,86 @@ TEST(ScopeCommandLine, RefusesABadOption) {
     const DWORD code = RunScope(L"nydraScope_usage", L"--channel EA99 --duration 1 --csv x.csv", L"", &errors);
     EXPECT_EQ(code, 2u);
     EXPECT_NE(errors.find("voie inconnue : EA99"), std::string::npos) << errors;
+}
+
+TEST(ScopeCommandLine, HelpGivesTheUsageInFrenchOnTheStandardOutput) {
+    for (const wchar_t* asking : {L"--help", L"-h", L"/?", L"--channel EA3 --help"}) {
+        SCOPED_TRACE(Narrow(asking));
+        const Outputs run = RunWithOutputs(L"nydraScope_help", asking, L"model=3");
+        EXPECT_EQ(run.exit_code, 0u);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out.compare(0, 28, "Usage : nydraScope [--channe"), 0) << run.out;
+        for (const char* part : {"--csv FICHIER    le tableau \xC3\xA0 \xC3\xA9" "crire", "exig\xC3\xA9" "e avec --csv",
+                                 "Code de sortie : 0 tableau enregistr\xC3\xA9"})
+            EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+        EXPECT_EQ(run.out.substr(run.out.size() - 3), ".\r\n");
+    }
+    // A bad option says so, and how to get the help, on the standard error only.
+    const Outputs bad = RunWithOutputs(L"nydraScope_bad_option", L"--chanel EA0", L"model=3");
+    EXPECT_EQ(bad.exit_code, 2u);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_NE(bad.err.find("option inconnue : --chanel"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("nydraScope --help"), std::string::npos) << bad.err;
+}
+
+// A run that succeeds says where its table went, its rows, the rate and the periods skipped, on
+// the standard output, and nothing on the standard error. The relative name is said in full.
+TEST(ScopeCommandLine, ASuccessfulRunSaysWhatItSavedAndNothingElse) {
+    const std::wstring csv = g_artifacts + L"\\nydraScope_summary.csv";
+    DeleteFileW(csv.c_str());
+    const Outputs run = RunWithOutputs(L"nydraScope_summary", L"--channel EA0 --interval 20 --duration 1 --csv nydraScope_summary.csv",
+                                       L"model=3;ea0=triangle:1000");
+    ASSERT_EQ(run.exit_code, 0u) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::vector<Row> rows = ReadCsv(csv).rows;
+    ExpectWholeSchedule(rows, 20, 1000);
+    ASSERT_FALSE(rows.empty());
+    const Schedule schedule = ScheduleOf(rows, 20);
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.1f", schedule.periods * 1000.0 / rows.back().time_ms);
+    std::string rate_shown = rate;
+    rate_shown.replace(rate_shown.find('.'), 1, LocaleText(LOCALE_SDECIMAL));
+    char path[MAX_PATH * 3] = {};
+    WideCharToMultiByte(CP_UTF8, 0, csv.c_str(), -1, path, sizeof path, nullptr, nullptr);
+    EXPECT_EQ(run.out, "nydraScope : " + std::string(path) + " enregistr\xC3\xA9 : " + std::to_string(rows.size()) +
+                           " lignes, cadence " + rate_shown + " /s (points manqu\xC3\xA9s : " +
+                           std::to_string(schedule.skipped) + ").\r\n");
+}
+
+// Only a KRV has ranges: another model, or none answering, refuses --range rather than record
+// on a scale that was not asked for; a KRV records on the range given (±100 mV).
+TEST(ScopeCommandLine, ARangeIsRefusedByAModelWithoutRanges) {
+    const struct {
+        const wchar_t* settings;
+        const char* said;  // "" when it records
+    } cases[] = {
+        {L"model=1", "l'interface connect\xC3\xA9" "e est une KRT."},
+        {L"model=5", "l'interface connect\xC3\xA9" "e est une KRT 2."},
+        {L"model=2", "l'interface connect\xC3\xA9" "e est une Selvan."},
+        {L"model=0", "aucune interface ne r\xC3\xA9pond."},
+        {L"model=3;ea0=triangle:1000", ""},
+    };
+    const std::wstring csv = g_artifacts + L"\\nydraScope_range.csv";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.settings));
+        DeleteFileW(csv.c_str());
+        const Outputs run = RunWithOutputs(L"nydraScope_range",
+                                           L"--channel EA0 --range 6 --interval 20 --duration 0.5 --csv \"" + csv + L"\"",
+                                           c.settings);
+        if (*c.said) {
+            EXPECT_EQ(run.exit_code, 1u);
+            EXPECT_NE(run.err.find("--range ne s'applique qu'\xC3\xA0 une interface NYDRA KRV"), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(GetFileAttributesW(csv.c_str()), INVALID_FILE_ATTRIBUTES);  // nothing recorded
+            continue;
+        }
+        ASSERT_EQ(run.exit_code, 0u) << run.err;
+        EXPECT_EQ(run.err, "");
+        const std::vector<Row> rows = ReadCsv(csv).rows;
+        ASSERT_FALSE(rows.empty());
+        for (const Row& row : rows) EXPECT_NEAR(row.value, -0.1 + row.raw * 0.2 / 65536, 1e-6) << row.raw;
+    }
 }
 
 void Click(HWND window, int id) { SendMessageW(GetDlgItem(window, id), BM_CLICK, 0, 0); }
@@ -495,6 +631,7 @@ TEST(ScopeFrenchConventions, SavesWithSemicolonsAndDecimalCommas) {
         recording = Record(L"nydraScope_french", L"1", L"model=3;ea0=const:40960");  // +2.5 V
     }
     ASSERT_EQ(recording.exit_code, 0u) << recording.errors;
+    EXPECT_EQ(recording.errors, "");
     const std::string text = window_testing::ReadWholeFile(recording.csv);
     const std::string header = "\xEF\xBB\xBF" "temps (ms);brut;tension (V)\r\n";
     EXPECT_EQ(text.substr(0, header.size()), header);

@@ -2,6 +2,7 @@
 //   nydraScope.exe                                   the window
 //   nydraScope.exe --channel EA0 --interval 20 --duration 2 --csv out.csv
 //                                                    records, saves and ends (non-zero on error)
+//   nydraScope.exe --help                            the usage text on the standard output
 #include <ole2.h>
 #include <shellapi.h>
 #include <windows.h>
@@ -10,6 +11,8 @@
 
 #include "command_line.h"
 #include "scope_window.h"
+#include "standard_output.h"
+#include "unattended.h"
 #include "user_conventions.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
@@ -19,12 +22,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     for (int i = 1; words && i < count; ++i) arguments.emplace_back(words[i]);
     LocalFree(words);
     const scope::ParsedCommandLine parsed = scope::ParseCommandLine(arguments);
+    if (parsed.help) {
+        scope::WriteToStandardOutput(scope::UsageText());
+        return 0;
+    }
     if (!parsed.options) {
-        const std::wstring message =
-            L"nydraScope : " + parsed.error +
-            L"\nUsage : nydraScope [--channel EA0] [--range 0..6] [--interval MS] [--duration S] [--csv FICHIER]";
-        if (arguments.size() > 0) scope::ReportToConsole(message);
-        return 2;
+        scope::ReportToConsole(L"nydraScope : " + parsed.error + L"\n" + scope::kUsageLine +
+                               L"\n(nydraScope --help : l'aide compl\u00E8te)");
+        return scope::kExitUsage;
     }
     if (FAILED(OleInitialize(nullptr))) {
         scope::ReportToConsole(L"nydraScope : OLE ne d\u00E9marre pas.");

@@ -12,6 +12,8 @@
 #include "csv_writer.h"
 #include "nydra_interfaces.h"
 #include "plot_window.h"
+#include "run_summary.h"
+#include "standard_output.h"
 #include "user_conventions.h"
 
 namespace scope {
@@ -176,6 +178,21 @@ void ScopeWindow::CheckSilence() {
                                    L" s : l'enregistrement s'arr\u00EAte.");
 }
 
+namespace {
+
+// Where the table went, as the user can find it from anywhere.
+std::wstring FullPath(const std::wstring& path) {
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return path;
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) return path;
+    full.resize(length);
+    return full;
+}
+
+}  // namespace
+
 void ScopeWindow::EndUnattended(ExitCode code, const std::wstring& message) {
     if (ending_) return;
     ending_ = true;
@@ -204,7 +221,13 @@ void ScopeWindow::EndUnattended(ExitCode code, const std::wstring& message) {
         text = text.empty() ? where : text + L" " + where;
     }
     ConsoleRunSaved();
-    if (exit_code != kExitSaved) ReportToConsole(L"nydraScope : " + text);
+    if (exit_code != kExitSaved) {
+        ReportToConsole(L"nydraScope : " + text);
+    } else {
+        WriteToStandardOutput(Wide(RunSummary(Utf8(FullPath(options_.csv)), points, acquisition_.rate(),
+                                              acquisition_.skipped(), UserCsvConventions().decimal_symbol)) +
+                              L"\n");
+    }
     exit_code_ = exit_code;
     // The window may be inside a call of the control (an event): it ends once that returns.
     PostMessageW(window_, kEnd, 0, 0);

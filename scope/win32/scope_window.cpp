@@ -13,6 +13,7 @@
 #include "csv_reader.h"
 #include "plot_window.h"
 #include "recovery_file.h"
+#include "run_summary.h"
 #include "user_conventions.h"
 
 namespace scope {
@@ -264,8 +265,13 @@ void ScopeWindow::CreateControl() {
     else
         SetStatus(std::wstring(L"Pr\u00EAt : interface NYDRA ") + ModelName(model_) + L".");
     if (!unattended_) return;
-    // Unattended, a channel that the interface lacks is refused rather than folded by the
-    // control onto another one.
+    // Unattended, a range is refused by a model that has none (the control would ignore it and
+    // record another scale than the one asked for), and a channel that the interface lacks
+    // rather than folded by the control onto another one.
+    if (options_.range_given && model_ != kKrvModel)
+        return Fail(L"--range ne s'applique qu'\u00E0 une interface NYDRA KRV, la seule qui a des calibres ; " +
+                    (model_ > 0 ? L"l'interface connect\u00E9e est une " + std::wstring(ModelName(model_))
+                                : std::wstring(L"aucune interface ne r\u00E9pond")) + L".");
     const std::vector<int> channels = ChannelsOfModel(model_);
     if (std::find(channels.begin(), channels.end(), options_.channel) == channels.end())
         return Fail(std::wstring(L"l'interface NYDRA ") + ModelName(model_) + L" n'a pas la voie " +
@@ -398,12 +404,7 @@ void ScopeWindow::UpdateInfo() {
     SetText(kPointsText, L"Points : " + std::to_wstring(record.size()));
     const double rate = acquisition_.rate();
     // The schedule's rate, and beside it the periods that a late tick skipped.
-    wchar_t rate_text[32];
-    std::swprintf(rate_text, 32, L"%.1f", rate);  // 50.0 at 20 ms, 1000.0 at 1 ms
-    std::wstring rate_shown = rate_text;
-    if (const size_t point = rate_shown.find(L'.'); point != std::wstring::npos)
-        rate_shown.replace(point, 1, Wide(decimal));
-    SetText(kRateText, rate > 0 ? L"Cadence : " + rate_shown + L" /s (points manqu\u00E9s : " +
+    SetText(kRateText, rate > 0 ? L"Cadence : " + Wide(RateText(rate, decimal)) + L" /s (points manqu\u00E9s : " +
                                       std::to_wstring(acquisition_.skipped()) + L")"
                                 : L"Cadence : \u2014");
     plot_->Refresh();

@@ -1,0 +1,36 @@
+#include "standard_output.h"
+
+#include <windows.h>
+
+#include "user_conventions.h"
+
+namespace scope {
+
+void WriteToStandardOutput(const std::wstring& text) {
+    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    // A window program started from a console has no handles of its own: it writes to that
+    // console's screen, which then stays its standard output.
+    if ((!output || output == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        output = GetStdHandle(STD_OUTPUT_HANDLE);
+        if (!output || output == INVALID_HANDLE_VALUE) {
+            output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+            if (output != INVALID_HANDLE_VALUE) SetStdHandle(STD_OUTPUT_HANDLE, output);
+        }
+    }
+    if (!output || output == INVALID_HANDLE_VALUE) return;
+    std::wstring lines;  // Windows' line ends, as the standard error's messages have them
+    for (wchar_t c : text) {
+        if (c == L'\n') lines += L'\r';
+        lines += c;
+    }
+    DWORD mode = 0, written = 0;
+    if (GetConsoleMode(output, &mode)) {
+        WriteConsoleW(output, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
+        return;
+    }
+    const std::string utf8 = Utf8(lines);
+    WriteFile(output, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+}
+
+}  // namespace scope
