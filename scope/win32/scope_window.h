@@ -14,10 +14,9 @@
 #include "acquisition.h"
 #include "command_line.h"
 #include "control_site.h"
-#include "nydra_automation.h"
+#include "host_automation.h"
 #include "owned_window.h"
 #include "safe_save.h"
-#include "timer_sink.h"
 #include "unattended.h"
 
 namespace scope {

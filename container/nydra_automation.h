@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace scope {
+namespace container {
 
 class NydraAutomation {
 public:
@@ -20,13 +20,17 @@ public:
 
     // The last failure: "Erreur 53 : File not found: nydracomm32.dll".
     const std::wstring& failure() const { return failure_; }
+    // The same without its number: the control's description, else the system's text.
+    const std::wstring& failure_description() const { return failure_description_; }
     HRESULT failure_status() const { return failure_status_; }
 
 private:
     std::optional<VARIANT> Get(DISPID id, VARTYPE type);
+    void Failed(HRESULT status, const std::wstring& description);
 
     IDispatch* control_;
     std::wstring failure_;
+    std::wstring failure_description_;
     HRESULT failure_status_ = S_OK;
 };
 
@@ -39,4 +43,4 @@ long AutomationErrorNumber(HRESULT status);
 
 constexpr long kFileNotFound = 53;
 
-}  // namespace scope
+}  // namespace container

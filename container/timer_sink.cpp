@@ -2,16 +2,13 @@
 
 #include <oleauto.h>
 
-#include "nydra_interfaces.h"
-
-namespace scope {
+namespace container {
 
 using Microsoft::WRL::ComPtr;
 
 ComPtr<TimerSink> TimerSink::Connect(IUnknown* control, MeasurementListener* listener,
                                      HRESULT* status) {
-    ComPtr<TimerSink> sink;
-    *sink.ReleaseAndGetAddressOf() = new TimerSink(listener);  // takes the creation reference
+    const ComPtr<TimerSink> sink = com::Adopt(new TimerSink(listener));
     ComPtr<IConnectionPointContainer> points;
     HRESULT hr = control->QueryInterface(IID_PPV_ARGS(&points));
     if (SUCCEEDED(hr)) hr = points->FindConnectionPoint(DIID___nydra, &sink->point_);
@@ -31,33 +28,18 @@ void TimerSink::Disconnect() {
     point_.Reset();
 }
 
-STDMETHODIMP TimerSink::QueryInterface(REFIID iid, void** object) {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IDispatch && iid != DIID___nydra) return E_NOINTERFACE;
-    *object = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-}
-
-STDMETHODIMP_(ULONG) TimerSink::Release() {
-    const ULONG left = InterlockedDecrement(&references_);
-    if (left == 0) delete this;
-    return left;
-}
-
-STDMETHODIMP TimerSink::GetTypeInfoCount(UINT* count) {
+STDMETHODIMP TimerSink::GetTypeInfoCount(UINT* count) noexcept {
     if (!count) return E_POINTER;
     *count = 0;
     return S_OK;
 }
 
-STDMETHODIMP TimerSink::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
+STDMETHODIMP TimerSink::GetTypeInfo(UINT, LCID, ITypeInfo** info) noexcept {
     if (info) *info = nullptr;
     return E_NOTIMPL;
 }
 
-STDMETHODIMP TimerSink::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
+STDMETHODIMP TimerSink::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) noexcept {
     return E_NOTIMPL;
 }
 
@@ -77,8 +59,8 @@ STDMETHODIMP TimerSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* parame
     listener_->OnMeasurement(*arguments[2].plVal, *arguments[1].pfltVal, *arguments[0].plVal);
     return S_OK;
 } catch (...) {
-    OutputDebugStringA("nydraScope: a TimerNydra event could not be handled\n");
+    OutputDebugStringA("nydra container: a TimerNydra event could not be handled\n");
     return E_UNEXPECTED;
 }
 
-}  // namespace scope
+}  // namespace container

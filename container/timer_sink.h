@@ -5,7 +5,10 @@
 #include <ocidl.h>
 #include <wrl/client.h>
 
-namespace scope {
+#include "com/object.h"
+#include "nydra_interfaces.h"
+
+namespace container {
 
 class MeasurementListener {
 public:
@@ -15,7 +18,7 @@ protected:
     ~MeasurementListener() = default;
 };
 
-class TimerSink final : public IDispatch {
+class TimerSink final : public com::Object<com::Implements<IDispatch, IID_IDispatch, DIID___nydra>> {
 public:
     // Connects a new sink to `control`'s events; nullptr with `*status` set on failure.
     static Microsoft::WRL::ComPtr<TimerSink> Connect(IUnknown* control, MeasurementListener* listener,
@@ -23,23 +26,19 @@ public:
     // Disconnects and forgets the listener: no event reaches it afterwards.
     void Disconnect();
 
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
-    STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&references_); }
-    STDMETHODIMP_(ULONG) Release() override;
-    STDMETHODIMP GetTypeInfoCount(UINT* count) override;
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
+    STDMETHODIMP GetTypeInfoCount(UINT* count) noexcept override;
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) noexcept override;
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) noexcept override;
     STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* parameters, VARIANT* result,
                         EXCEPINFO*, UINT*) noexcept override;
 
 private:
     explicit TimerSink(MeasurementListener* listener) : listener_(listener) {}
-    ~TimerSink() = default;
+    ~TimerSink() override = default;
 
-    LONG references_ = 1;
     MeasurementListener* listener_;
     Microsoft::WRL::ComPtr<IConnectionPoint> point_;
     DWORD cookie_ = 0;
 };
 
-}  // namespace scope
+}  // namespace container
