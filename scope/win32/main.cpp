@@ -13,7 +13,7 @@
 #include "scope_window.h"
 #include "standard_output.h"
 #include "unattended.h"
-#include "user_conventions.h"
+#include "console_report.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     int count = 0;

@@ -5,7 +5,7 @@
 
 #include "com/unique_dc.h"
 #include "graduations.h"
-#include "user_conventions.h"
+#include "utf8_text.h"
 
 namespace scope {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "save_paths.h"
-#include "user_conventions.h"
+#include "file_error_text.h"
 
 namespace scope {
 namespace {

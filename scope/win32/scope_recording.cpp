@@ -9,12 +9,14 @@
 
 #include "channels.h"
 #include "console_interrupt.h"
+#include "console_report.h"
 #include "csv_writer.h"
 #include "nydra_interfaces.h"
 #include "plot_window.h"
 #include "run_summary.h"
 #include "standard_output.h"
 #include "user_conventions.h"
+#include "utf8_text.h"
 
 namespace scope {
 

@@ -15,6 +15,7 @@
 #include "recovery_file.h"
 #include "run_summary.h"
 #include "user_conventions.h"
+#include "utf8_text.h"
 
 namespace scope {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "user_conventions.h"
+#include "utf8_text.h"
 
 namespace scope {
 
