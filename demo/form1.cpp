@@ -5,8 +5,12 @@
 #include <memory>
 #include <utility>
 
+#include "com/unique_dc.h"
+#include "com/unique_handle.h"
 #include "conversion.h"
 #include "form_layout.h"
+#include "nydra_automation.h"
+#include "nydra_interfaces.h"
 #include "saved_settings.h"
 
 namespace demo {
@@ -15,7 +19,6 @@ namespace {
 constexpr wchar_t kClassName[] = L"Demo_KRT1_Form1";
 constexpr UINT_PTR kTimer1 = 1;
 constexpr UINT kTimer1Interval = 100;  // milliseconds
-constexpr DISPID kDispidValeur = 0x6803000D;
 constexpr UINT kCreateNydra1 = WM_APP + 1;
 
 COLORREF Resolve(COLORREF color) {
@@ -41,9 +44,7 @@ bool Form1::RegisterClass(HINSTANCE instance) {
 
 HWND Form1::Create(HINSTANCE instance, int show) {
     std::unique_ptr<Form1> form(new Form1(instance));
-    HDC screen = GetDC(nullptr);
-    form->dpi_ = GetDeviceCaps(screen, LOGPIXELSX);
-    ReleaseDC(nullptr, screen);
+    form->dpi_ = GetDeviceCaps(com::unique_window_dc(nullptr).get(), LOGPIXELSX);
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     RECT frame = {0, 0, form->Pixels(kFormClientWidth), form->Pixels(kFormClientHeight)};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
@@ -167,15 +168,13 @@ void Form1::LoadPictures() {
     if (!resource) return;
     const DWORD size = SizeofResource(instance_, resource);
     const void* bytes = LockResource(LoadResource(instance_, resource));
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+    com::unique_hglobal memory(GlobalAlloc(GMEM_MOVEABLE, size));
     if (!bytes || !memory) return;
-    CopyMemory(GlobalLock(memory), bytes, size);
-    GlobalUnlock(memory);
+    CopyMemory(GlobalLock(memory.get()), bytes, size);
+    GlobalUnlock(memory.get());
     Microsoft::WRL::ComPtr<IStream> stream;
-    if (FAILED(CreateStreamOnHGlobal(memory, TRUE, &stream))) {
-        GlobalFree(memory);
-        return;
-    }
+    if (FAILED(CreateStreamOnHGlobal(memory.get(), TRUE, &stream))) return;
+    memory.release();  // the stream's now
     OleLoadPicture(stream.Get(), static_cast<LONG>(size), FALSE, IID_IPicture,
                    reinterpret_cast<void**>(image2_.GetAddressOf()));
 }
@@ -186,12 +185,10 @@ void Form1::OnPaint() {
     if (image1_) {
         BITMAP info;
         GetObjectW(image1_.get(), sizeof info, &info);
-        HDC memory = CreateCompatibleDC(dc);
-        HGDIOBJ previous = SelectObject(memory, image1_.get());
-        BitBlt(dc, Pixels(kImage1.left), Pixels(kImage1.top), info.bmWidth, info.bmHeight, memory,
-               0, 0, SRCCOPY);
-        SelectObject(memory, previous);
-        DeleteDC(memory);
+        const com::unique_hdc memory(CreateCompatibleDC(dc));
+        const com::unique_select_object selected(memory.get(), image1_.get());
+        BitBlt(dc, Pixels(kImage1.left), Pixels(kImage1.top), info.bmWidth, info.bmHeight,
+               memory.get(), 0, 0, SRCCOPY);
     }
     if (image2_) {
         OLE_XSIZE_HIMETRIC width = 0;
@@ -202,17 +199,18 @@ void Form1::OnPaint() {
         image2_->Render(dc, place.left, place.top, place.right - place.left,
                         place.bottom - place.top, 0, height, width, -height, nullptr);
     }
-    unique_gdi<HPEN> pen(CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWTEXT)));
-    HGDIOBJ previous = SelectObject(dc, pen.get());
-    const RECT frame = PixelRect(kResultFrame.left, kResultFrame.top,
-                                 kResultFrame.right - kResultFrame.left,
-                                 kResultFrame.bottom - kResultFrame.top);
-    const POINT corners[] = {{frame.left, frame.bottom}, {frame.left, frame.top},  // Line1
-                             {frame.right, frame.top},                             // Line2
-                             {frame.right, frame.bottom},                          // Line3
-                             {frame.left, frame.bottom}};                          // Line4
-    Polyline(dc, corners, 5);
-    SelectObject(dc, previous);
+    {
+        const unique_gdi<HPEN> pen(CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWTEXT)));
+        const com::unique_select_object selected(dc, pen.get());
+        const RECT frame = PixelRect(kResultFrame.left, kResultFrame.top,
+                                     kResultFrame.right - kResultFrame.left,
+                                     kResultFrame.bottom - kResultFrame.top);
+        const POINT corners[] = {{frame.left, frame.bottom}, {frame.left, frame.top},  // Line1
+                                 {frame.right, frame.top},                             // Line2
+                                 {frame.right, frame.bottom},                          // Line3
+                                 {frame.left, frame.bottom}};                          // Line4
+        Polyline(dc, corners, 5);
+    }
     EndPaint(window_, &paint);
 }
 
@@ -245,36 +243,18 @@ void Form1::DrawQuitButton(const DRAWITEMSTRUCT& item) {
 // own label, so that the label and the three boxes always show the same reading.
 void Form1::OnTick() {
     if (!nydra1_ || !nydra1_->Dispatch()) return;
-    DISPPARAMS no_arguments = {};
-    VARIANT result;
-    VariantInit(&result);
-    EXCEPINFO exception = {};
-    HRESULT hr = nydra1_->Dispatch()->Invoke(kDispidValeur, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET,
-                                             &no_arguments, &result, &exception, nullptr);
-    if (FAILED(hr)) {
-        if (exception.pfnDeferredFillIn) exception.pfnDeferredFillIn(&exception);
-        const std::wstring message =
-            exception.bstrDescription ? exception.bstrDescription : container::MessageOf(hr);
-        SysFreeString(exception.bstrDescription);
-        SysFreeString(exception.bstrSource);
-        SysFreeString(exception.bstrHelpFile);
-        Fail(message);
+    container::NydraAutomation nydra1(nydra1_->Dispatch());
+    const std::optional<long> raw = nydra1.GetLong(kDispidValeur);
+    if (!raw) {
+        Fail(nydra1.failure_description());
         return;
     }
-    VARIANT raw;
-    VariantInit(&raw);
-    hr = VariantChangeType(&raw, &result, 0, VT_I4);
-    VariantClear(&result);
-    if (FAILED(hr)) {
-        Fail(hr == DISP_E_OVERFLOW ? L"Overflow" : L"Type mismatch");
-        return;
-    }
-    const std::optional<ResultTexts> texts = TextsOfReading(raw.lVal);
+    const std::optional<ResultTexts> texts = TextsOfReading(*raw);
     if (!texts) {
         Fail(L"Overflow");
         return;
     }
-    if (const std::optional<uint8_t> nuth = ReduceToEightBits(raw.lVal)) NUth = *nuth;
+    if (const std::optional<uint8_t> nuth = ReduceToEightBits(*raw)) NUth = *nuth;
     SetWindowTextW(Child(kText2), texts->decimal.c_str());
     SetWindowTextW(Child(kText4), texts->hexadecimal.c_str());
     SetWindowTextW(Child(kText7), texts->binary.c_str());
