@@ -159,7 +159,12 @@ check_installed_files() {
     for sample in read_channel.vbs set_output.vbs periodic_acquisition.vbs periodic_acquisition.cpp; do
         check "sample $sample installed" same_file "$install_dir/samples/$sample" "$source_dir/samples/$sample"
     done
-    check "samples' README installed" test -s "$install_dir/samples/README.txt"
+    check "the samples' LISEZMOI.txt for users: UTF-8 with its mark, Windows line ends, French" \
+        grep -q $'^\xef\xbb\xbfExemples de programmes pour le contr\xc3\xb4le nydraX1\r$' "$install_dir/samples/LISEZMOI.txt"
+    check "the samples' LISEZMOI.txt gives the C++ sample's command line" \
+        grep -qF 'i686-w64-mingw32-g++ -static -o periodic_acquisition.exe periodic_acquisition.cpp -lole32 -loleaut32 -luuid' \
+        "$install_dir/samples/LISEZMOI.txt"
+    check "no developers' README among the samples" test ! -e "$install_dir/samples/README.txt"
     check "all-users menu: Demo_KRT1 starts the installed demo" shortcut_to Demo_KRT1 Demo_KRT1.exe
     check "all-users menu: nydraScope starts the installed recorder" shortcut_to nydraScope nydraScope.exe
     check "all-users menu: the guide opens the installed guide" shortcut_to "Guide d'utilisation" guide.html
