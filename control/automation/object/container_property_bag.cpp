@@ -7,14 +7,6 @@
 namespace nydrax1 {
 namespace {
 
-// Clears a VARIANT when it goes out of scope.
-struct ScopedVariant : VARIANT {
-    ScopedVariant() { VariantInit(this); }
-    ~ScopedVariant() { VariantClear(this); }
-    ScopedVariant(const ScopedVariant&) = delete;
-    ScopedVariant& operator=(const ScopedVariant&) = delete;
-};
-
 void ThrowIfFailed(HRESULT hr) {
     if (SUCCEEDED(hr)) return;
     if (hr == DISP_E_TYPEMISMATCH) ThrowTypeMismatch();
@@ -26,52 +18,52 @@ void ThrowIfFailed(HRESULT hr) {
 }  // namespace
 
 void ContainerPropertyBag::Write(const char16_t* key, const PropertyValue& value) {
-    ScopedVariant variant;
+    com::unique_variant variant;
     if (const auto* i16 = std::get_if<int16_t>(&value)) {
-        variant.vt = VT_I2;
-        variant.iVal = *i16;
+        variant->vt = VT_I2;
+        variant->iVal = *i16;
     } else if (const auto* i32 = std::get_if<int32_t>(&value)) {
-        variant.vt = VT_I4;
-        variant.lVal = *i32;
+        variant->vt = VT_I4;
+        variant->lVal = *i32;
     } else if (const auto* f32 = std::get_if<float>(&value)) {
-        variant.vt = VT_R4;
-        variant.fltVal = *f32;
+        variant->vt = VT_R4;
+        variant->fltVal = *f32;
     } else {
-        variant.bstrVal = com::BstrFromText(std::get<std::u16string>(value));
-        variant.vt = VT_BSTR;
+        variant->bstrVal = com::BstrFromText(std::get<std::u16string>(value));
+        variant->vt = VT_BSTR;
     }
-    ThrowIfFailed(bag_->Write(com::Wide(key), &variant));
+    ThrowIfFailed(bag_->Write(com::Wide(key), variant.get()));
 }
 
 bool ContainerPropertyBag::Read(const char16_t* key, VARTYPE type, VARIANT* value) {
-    ScopedVariant stored;  // VT_EMPTY: the value as the container keeps it
-    const HRESULT hr = bag_->Read(com::Wide(key), &stored, log_);
+    com::unique_variant stored;  // VT_EMPTY: the value as the container keeps it
+    const HRESULT hr = bag_->Read(com::Wide(key), stored.get(), log_);
     if (hr == E_INVALIDARG) return false;  // no such key
     ThrowIfFailed(hr);
-    if (stored.vt == VT_EMPTY) return false;
-    ThrowIfFailed(VariantChangeType(value, &stored, 0, type));
+    if (stored->vt == VT_EMPTY) return false;
+    ThrowIfFailed(VariantChangeType(value, stored.get(), 0, type));
     return true;
 }
 
 int32_t ContainerPropertyBag::ReadInt32(const char16_t* key, int32_t default_value) {
-    ScopedVariant value;
-    return Read(key, VT_I4, &value) ? value.lVal : default_value;
+    com::unique_variant value;
+    return Read(key, VT_I4, value.get()) ? value->lVal : default_value;
 }
 
 int16_t ContainerPropertyBag::ReadInt16(const char16_t* key, int16_t default_value) {
-    ScopedVariant value;
-    return Read(key, VT_I2, &value) ? value.iVal : default_value;
+    com::unique_variant value;
+    return Read(key, VT_I2, value.get()) ? value->iVal : default_value;
 }
 
 float ContainerPropertyBag::ReadSingle(const char16_t* key, float default_value) {
-    ScopedVariant value;
-    return Read(key, VT_R4, &value) ? value.fltVal : default_value;
+    com::unique_variant value;
+    return Read(key, VT_R4, value.get()) ? value->fltVal : default_value;
 }
 
 std::u16string ContainerPropertyBag::ReadText(const char16_t* key,
                                               const std::u16string& default_value) {
-    ScopedVariant value;
-    return Read(key, VT_BSTR, &value) ? com::TextFromBstr(value.bstrVal) : default_value;
+    com::unique_variant value;
+    return Read(key, VT_BSTR, value.get()) ? com::TextFromBstr(value->bstrVal) : default_value;
 }
 
 }  // namespace nydrax1

@@ -13,24 +13,9 @@
 using Microsoft::WRL::ComPtr;
 
 namespace nydrax1::com {
-namespace {
-
-std::wstring SystemMessage(HRESULT hr) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring message(buffer ? buffer : L"", length);
-    LocalFree(buffer);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) message.pop_back();
-    return message;
-}
-
-}  // namespace
 
 void ThrowLastError() {
-    const DWORD error = GetLastError();
-    throw Win32Error(error ? HRESULT_FROM_WIN32(error) : E_FAIL);
+    throw Win32Error(LastErrorAsHResult());
 }
 
 HRESULT SetErrorInfoFor(HRESULT hr, const wchar_t* description) noexcept {

@@ -274,15 +274,10 @@ void NydraControl::RaiseTimerNydra(int32_t* valeur, float* valgrandeur, int32_t*
     DISPPARAMS params{arguments, nullptr, 3, 0};
     const ComPtr<NydraControl> self(this);  // a sink may release the control
     for (const ComPtr<IDispatch>& sink : events_.Sinks()) {
-        VARIANT ignored;
-        VariantInit(&ignored);
-        EXCEPINFO exception{};
-        sink->Invoke(kDispidTimerNydra, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &ignored, &exception,
-                     nullptr);
-        VariantClear(&ignored);
-        SysFreeString(exception.bstrSource);
-        SysFreeString(exception.bstrDescription);
-        SysFreeString(exception.bstrHelpFile);
+        com::unique_variant ignored;
+        com::unique_excepinfo exception;
+        sink->Invoke(kDispidTimerNydra, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, ignored.put(),
+                     exception.put(), nullptr);
     }
 }
 

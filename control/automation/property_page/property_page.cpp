@@ -18,15 +18,12 @@ constexpr wchar_t kPageTitle[] = L"nydra";
 // The property's current value on `object`, as a 32-bit integer (0 when it cannot be read).
 long ReadProperty(IDispatch* object, DISPID id) {
     DISPPARAMS none{};
-    VARIANT value;
-    VariantInit(&value);
-    long result = 0;
-    if (SUCCEEDED(object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &value, nullptr,
+    com::unique_variant value;
+    if (SUCCEEDED(object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, value.put(), nullptr,
                                  nullptr)) &&
-        SUCCEEDED(VariantChangeType(&value, &value, 0, VT_I4)))
-        result = V_I4(&value);
-    VariantClear(&value);
-    return result;
+        SUCCEEDED(VariantChangeType(value.get(), value.get(), 0, VT_I4)))
+        return V_I4(value.get());
+    return 0;
 }
 
 // Fills a drop-down list with the names of an enumerated property and selects the current value.
@@ -48,36 +45,15 @@ void FillList(HWND list, IDispatch* object, DISPID id) {
     CoTaskMemFree(cookies.pElems);
 }
 
-// The failure that an assignment's answer stands for. A DISP_E_EXCEPTION names it in scode, or,
-// from a server that fills only wCode, as an error number (0x800A0000 + number, as hosts of
-// controls read it); the texts may come from a deferred fill-in. An exception that names no
-// failure is still one.
-HRESULT FailureOf(HRESULT hr, EXCEPINFO& exception) {
-    if (hr != DISP_E_EXCEPTION) return hr;
-    if (exception.pfnDeferredFillIn) {
-        const auto fill_in = exception.pfnDeferredFillIn;
-        exception.pfnDeferredFillIn = nullptr;
-        fill_in(&exception);
-    }
-    if (FAILED(exception.scode)) return exception.scode;
-    if (exception.wCode) return com::HResultFromErrorNumber(exception.wCode);
-    return E_FAIL;
-}
-
 // What a failed assignment shows: the control's own description; for a text that does not
 // convert to the property's type, the automation error's text; otherwise the system's, or the
 // failure's number when the system has no text for it.
-std::wstring FailureText(HRESULT hr, const EXCEPINFO& exception) {
-    if (exception.bstrDescription && *exception.bstrDescription) return std::wstring(exception.bstrDescription);
+std::wstring AssignmentFailureText(HRESULT hr, const com::unique_excepinfo& exception) {
+    std::wstring text = exception.Description();
+    if (!text.empty()) return text;
     if (hr == DISP_E_TYPEMISMATCH) return L"Type mismatch";
     if (hr == DISP_E_OVERFLOW) return L"Overflow";
-    wchar_t* buffer = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text(buffer ? buffer : L"", buffer ? length : 0);
-    LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
+    text = com::SystemMessage(hr);
     if (!text.empty()) return text;
     wchar_t number[32];
     if (HRESULT_FACILITY(hr) == FACILITY_CONTROL)
@@ -194,13 +170,11 @@ STDMETHODIMP PropertyPage::Apply() noexcept try {
         const int length = GetWindowTextLengthW(GetDlgItem(dialog_, IDC_PAGE_INTERVAL));
         std::wstring text(static_cast<size_t>(length) + 1, L'\0');
         GetDlgItemTextW(dialog_, IDC_PAGE_INTERVAL, text.data(), length + 1);
-        VARIANT value;
-        V_VT(&value) = VT_BSTR;
-        V_BSTR(&value) = SysAllocStringLen(text.data(), static_cast<UINT>(length));
-        if (!V_BSTR(&value)) return E_OUTOFMEMORY;
-        const HRESULT hr = Assign(kDispidInterval, value);
-        VariantClear(&value);
-        RETURN_IF_FAILED(hr);
+        com::unique_variant value;
+        V_VT(value.get()) = VT_BSTR;
+        V_BSTR(value.get()) = SysAllocStringLen(text.data(), static_cast<UINT>(length));
+        if (!V_BSTR(value.get())) return E_OUTOFMEMORY;
+        RETURN_IF_FAILED(Assign(kDispidInterval, *value.get()));
         interval_changed_ = false;
     }
     const struct {
@@ -230,14 +204,15 @@ HRESULT PropertyPage::Assign(DISPID id, VARIANT& value) {
     DISPID put = DISPID_PROPERTYPUT;
     DISPPARAMS params{&value, &put, 1, 1};
     for (const ComPtr<IDispatch>& object : objects_) {
-        EXCEPINFO exception{};
-        HRESULT hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &params, nullptr,
-                                    &exception, nullptr);
-        hr = FailureOf(hr, exception);
-        if (FAILED(hr) && dialog_) SetDlgItemTextW(dialog_, IDC_PAGE_MESSAGE, FailureText(hr, exception).c_str());
-        SysFreeString(exception.bstrSource);
-        SysFreeString(exception.bstrDescription);
-        SysFreeString(exception.bstrHelpFile);
+        // A DISP_E_EXCEPTION names its failure in scode, or, from a server that fills only wCode,
+        // as an error number; the texts may come from a deferred fill-in. An exception that
+        // names no failure is still one.
+        com::unique_excepinfo exception;
+        const HRESULT hr = com::InvokeStatus(object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT,
+                                                            &params, nullptr, exception.put(), nullptr),
+                                             exception);
+        if (FAILED(hr) && dialog_)
+            SetDlgItemTextW(dialog_, IDC_PAGE_MESSAGE, AssignmentFailureText(hr, exception).c_str());
         RETURN_IF_FAILED(hr);
     }
     return S_OK;

@@ -145,7 +145,7 @@ extern "C" HRESULT __stdcall DllGetClassObject(REFCLSID clsid, REFIID riid, void
     *object = nullptr;
     for (const server::ClassEntry& entry : server::kClasses) {
         if (!IsEqualCLSID(clsid, *entry.clsid)) continue;
-        const ComPtr<server::ClassFactory> factory = com::Adopt(new (std::nothrow) server::ClassFactory(entry));
+        const ComPtr<server::ClassFactory> factory = ::com::Adopt(new (std::nothrow) server::ClassFactory(entry));
         if (!factory) return E_OUTOFMEMORY;
         return factory->QueryInterface(riid, object);
     }

@@ -17,9 +17,7 @@ constexpr wchar_t kClassName[] = L"nydraX1_nydra";
 HINSTANCE Module() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
 
 int ScreenDpi(int axis) {
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, axis);
-    ReleaseDC(nullptr, screen);
+    const int dpi = GetDeviceCaps(com::unique_window_dc(nullptr).get(), axis);
     return dpi > 0 ? dpi : 96;
 }
 
@@ -109,12 +107,10 @@ void ControlWindow::Clip(const RECT& place, const RECT& clip) {
     }
     if (!IntersectRect(&visible, &place, &clip)) SetRectEmpty(&visible);
     OffsetRect(&visible, -place.left, -place.top);
-    const HRGN region = CreateRectRgnIndirect(&visible);
+    com::unique_gdi<HRGN> region(CreateRectRgnIndirect(&visible));
     if (!region) com::ThrowLastError();
-    if (!SetWindowRgn(window_, region, TRUE)) {  // the window owns the region only on success
-        DeleteObject(region);
-        com::ThrowLastError();
-    }
+    if (!SetWindowRgn(window_, region.get(), TRUE)) com::ThrowLastError();
+    region.release();  // the window's now: it owns the region only on success
 }
 
 void ControlWindow::SetBackColor(OLE_COLOR color) {
@@ -160,12 +156,11 @@ void ControlWindow::Draw(HDC dc, const RECT& bounds, SIZE control_twips, const L
     // A point is 20 twips; hundredths of a point to units of `bounds` vertically.
     const int font_height = MulDiv(label.font_hundredths, 20 * height, 100 * control_twips.cy);
     unique_hfont font = LabelFont(font_height);
-    const HGDIOBJ previous = SelectObject(dc, font.get());
+    const com::unique_select_object selected(dc, font.get());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, Resolve(kLabelForeColor));
     DrawTextW(dc, com::Wide(label.caption.c_str()), static_cast<int>(label.caption.size()), &place,
               DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE);
-    SelectObject(dc, previous);
 }
 
 void ControlWindow::UnregisterClass() { ::UnregisterClassW(kClassName, Module()); }

@@ -16,8 +16,8 @@ namespace nydrax1 {
 
 struct LabelState;
 
-using unique_hfont = com::unique_handle<HFONT, DeleteObject>;
-using unique_hbrush = com::unique_handle<HBRUSH, DeleteObject>;
+using com::unique_hbrush;
+using com::unique_hfont;
 
 // Label1's design: Arial, regular weight, ANSI character set (14.25 points until the first
 // resize); its background is the system colour of inactive caption texts, its text the button
