@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "utf8_text.h"
+#include "console_report.h"
 
 namespace scope {
 
@@ -24,13 +24,7 @@ void WriteToStandardOutput(const std::wstring& text) {
         if (c == L'\n') lines += L'\r';
         lines += c;
     }
-    DWORD mode = 0, written = 0;
-    if (GetConsoleMode(output, &mode)) {
-        WriteConsoleW(output, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
-        return;
-    }
-    const std::string utf8 = Utf8(lines);
-    WriteFile(output, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+    WriteText(output, lines);
 }
 
 }  // namespace scope
