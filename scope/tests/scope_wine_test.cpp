@@ -353,7 +353,9 @@ HWND ProcessWindow(const ProgramProcess& process, const wchar_t* window_class) {
     return search.found;
 }
 
-enum class Ending { kDurationReached, kWindowClosed, kSessionEnded, kUnpluggedForGood };
+// Ctrl+C and the console's closing reach the window as the interrupt that the console handler
+// posts (wine.scope.console_interrupt tests the handler: Wine cannot send a console event here).
+enum class Ending { kDurationReached, kWindowClosed, kSessionEnded, kCtrlC, kConsoleClosed, kUnpluggedForGood };
 
 // Every way an unattended run ends: the exit code, what the standard error says, and the rows
 // saved, which are the readings made.
@@ -374,6 +376,10 @@ TEST(ScopeCommandLine, EveryEndingOfAnUnattendedRunSavesWhatWasRecorded) {
          "enregistrement interrompu (fen\xC3\xAAtre ferm\xC3\xA9" "e)"},
         {L"ends_session", 20, L"60", Ending::kSessionEnded, L"model=3;ea0=triangle:1000", 3,
          "enregistrement interrompu (fin de la session)"},
+        {L"ends_ctrl_c", 20, L"60", Ending::kCtrlC, L"model=3;ea0=triangle:1000", 3,
+         "enregistrement interrompu (Ctrl+C)"},
+        {L"ends_console_closed", 20, L"60", Ending::kConsoleClosed, L"model=3;ea0=triangle:1000", 3,
+         "enregistrement interrompu (console ferm\xC3\xA9" "e)"},
         {L"ends_unplugged", 20, L"1", Ending::kUnpluggedForGood, L"model=1;ea0=triangle:1000;unplug_after=20", 1,
          "ne r\xC3\xA9pondait plus \xC3\xA0 la fin"},
     };
@@ -389,12 +395,15 @@ TEST(ScopeCommandLine, EveryEndingOfAnUnattendedRunSavesWhatWasRecorded) {
         ProgramProcess scope(g_scope, arguments,
                              {{{L"NYDRA_SIM", run.settings}, {L"NYDRA_SIM_LOG", journal}}}, error_file);
         ASSERT_TRUE(scope.started());
-        if (run.ending == Ending::kWindowClosed || run.ending == Ending::kSessionEnded) {
+        if (run.ending != Ending::kDurationReached && run.ending != Ending::kUnpluggedForGood) {
             HWND window = ProcessWindow(scope, scope::kScopeClassName);
             ASSERT_NE(window, nullptr);
             ASSERT_TRUE(WaitFor([&] { return JournalReadings(journal).size() >= 30; }));
             if (run.ending == Ending::kWindowClosed) {
                 PostMessageW(window, WM_CLOSE, 0, 0);
+            } else if (run.ending == Ending::kCtrlC || run.ending == Ending::kConsoleClosed) {
+                PostMessageW(window, scope::ScopeWindow::kInterrupt,
+                             run.ending == Ending::kCtrlC ? CTRL_C_EVENT : CTRL_CLOSE_EVENT, 0);
             } else {
                 DWORD_PTR allowed = 0;
                 ASSERT_TRUE(SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_BLOCK,
@@ -778,6 +787,54 @@ TEST(ScopeWindow, StartingAgainBeginsANewRecordingOnceTheOldOneIsSavedOrGivenUp)
 
     PostMessageW(window, WM_CLOSE, 0, 0);
     Answer(scope, IDNO);
+    EXPECT_TRUE(scope.Ended(15000));
+}
+
+// The session ends with unsaved points: no question holds it, the points go to the recovery file,
+// and the next start offers them; opened, they are the recording's points again, unsaved. The
+// runs have a local application data folder of their own.
+TEST(ScopeWindow, AnEndedSessionKeepsUnsavedPointsForTheNextStart) {
+    const std::wstring appdata = g_artifacts + L"\\recovery_appdata";
+    const std::wstring recovery = appdata + L"\\nydraScope\\r\u00E9cup\u00E9ration.csv";
+    CreateDirectoryW(appdata.c_str(), nullptr);
+    DeleteFileW(recovery.c_str());
+    const window_testing::Environment environment{{{L"NYDRA_SIM", L"model=3;ea0=triangle:1000"}, {L"LOCALAPPDATA", appdata}}};
+    long recorded = 0;
+    {
+        ProgramProcess scope(g_scope, L"", environment);
+        ASSERT_TRUE(scope.started());
+        HWND window = scope.Window(scope::kScopeClassName);
+        ASSERT_NE(window, nullptr);
+        HWND start = GetDlgItem(window, scope::kStartButton);
+        HWND status = GetDlgItem(window, scope::kStatusText);
+        ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(start) != FALSE; }));
+        SetText(window, scope::kIntervalEdit, L"20");
+        SetText(window, scope::kDurationEdit, L"1");
+        Click(window, scope::kStartButton);
+        ASSERT_TRUE(WaitFor([&] { return TextOf(status).find(L"termin") != std::wstring::npos; }));
+        recorded = PointsShown(window);
+        ASSERT_GT(recorded, 0);
+        DWORD_PTR allowed = 0;
+        ASSERT_TRUE(SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_BLOCK, 10000, &allowed));
+        EXPECT_EQ(allowed, TRUE);
+        DWORD_PTR ignored = 0;
+        ASSERT_TRUE(SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_BLOCK, 30000, &ignored));
+        const std::vector<Row> rows = ReadCsv(recovery).rows;
+        EXPECT_EQ(static_cast<long>(rows.size()), recorded);
+        TerminateProcess(scope.handle(), 0);  // as the system ends it
+        ASSERT_TRUE(scope.Ended(15000));
+    }
+    ProgramProcess scope(g_scope, L"", environment);
+    ASSERT_TRUE(scope.started());
+    const std::wstring offer = Answer(scope, IDYES);
+    EXPECT_NE(offer.find(L"fin de la session pr\u00E9c\u00E9dente"), std::wstring::npos) << Narrow(offer);
+    HWND window = scope.Window(scope::kScopeClassName);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return PointsShown(window) == recorded; }, 15000)) << PointsShown(window);
+    EXPECT_NE(TextOf(GetDlgItem(window, scope::kStatusText)).find(L"pas encore enregistr"), std::wstring::npos);
+    EXPECT_EQ(GetFileAttributesW(recovery.c_str()), INVALID_FILE_ATTRIBUTES) << "opened: the file goes";
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_NE(Answer(scope, IDNO).find(L"pas enregistr"), std::wstring::npos);  // unsaved again
     EXPECT_TRUE(scope.Ended(15000));
 }
 

@@ -33,10 +33,14 @@ BOOL HandleConsoleEvent(DWORD event) {
     }
 }
 
+void HandConsoleEventsTo(HWND window) {
+    g_window = window;
+    if (!g_saved) g_saved = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+}
+
 bool ListenToConsole(HWND window) {
     if (!AttachConsole(ATTACH_PARENT_PROCESS) && GetLastError() != ERROR_ACCESS_DENIED) return false;
-    g_window = window;
-    g_saved = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HandConsoleEventsTo(window);
     return SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != FALSE;
 }
 

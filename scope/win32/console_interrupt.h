@@ -12,6 +12,10 @@ namespace scope {
 // to `window`. False when there is no console to listen to.
 bool ListenToConsole(HWND window);
 
+// Where the handler sends the events, without a console (ListenToConsole does this too). For
+// the tests, which have no console to attach to.
+void HandConsoleEventsTo(HWND window);
+
 // The window's run has saved what it recorded: a waiting handler may let the process end.
 void ConsoleRunSaved();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "com/unique_dc.h"
 #include "graduations.h"
@@ -33,11 +34,10 @@ bool PlotWindow::RegisterClass(HINSTANCE instance) {
 }
 
 PlotWindow* PlotWindow::Create(HWND parent, int id, HINSTANCE instance) {
-    auto* plot = new PlotWindow;
-    // The window owns the object from WM_NCCREATE on and deletes it at WM_NCDESTROY.
-    HWND window = CreateWindowExW(WS_EX_CLIENTEDGE, kClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0,
-                                  100, 100, parent,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, plot);
+    std::unique_ptr<PlotWindow> owned(new PlotWindow);
+    PlotWindow* const plot = owned.get();  // the window's once it is made
+    HWND window = CreateOwned(std::move(owned), WS_EX_CLIENTEDGE, kClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, 100,
+                              100, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance);
     return window ? plot : nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <memory>
 #include <vector>
 
 #include "channels.h"
@@ -92,12 +93,10 @@ bool ScopeWindow::RegisterClass(HINSTANCE instance) {
 }
 
 HWND ScopeWindow::Create(HINSTANCE instance, const Options& options, int show) {
-    auto* scope = new ScopeWindow(instance, options);
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-    // The window owns the object from WM_NCCREATE on and deletes it at WM_NCDESTROY.
-    HWND window = CreateWindowExW(0, kScopeClassName, L"nydraScope \u2014 enregistrement d'une mesure",
-                                  style, CW_USEDEFAULT, CW_USEDEFAULT, 820, 560, nullptr, nullptr,
-                                  instance, scope);
+    HWND window = CreateOwned(std::unique_ptr<ScopeWindow>(new ScopeWindow(instance, options)), 0, kScopeClassName,
+                              L"nydraScope \u2014 enregistrement d'une mesure", style, CW_USEDEFAULT, CW_USEDEFAULT,
+                              820, 560, nullptr, nullptr, instance);
     if (!window) return nullptr;
     if (options.csv.empty()) {
         ShowWindow(window, show);
