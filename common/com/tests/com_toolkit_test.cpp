@@ -23,7 +23,8 @@ class ThreeInterfaces final
                          com::Implements<IOleInPlaceSite, IID_IOleInPlaceSite, IID_IOleWindow>,
                          com::Implements<IPropertyBag, IID_IPropertyBag>> {
 public:
-    explicit ThreeInterfaces(int* destroyed) : destroyed_(destroyed) {}
+    ThreeInterfaces(int* destroyed, int* final_releases = nullptr)
+        : destroyed_(destroyed), final_releases_(final_releases) {}
     ~ThreeInterfaces() override { ++*destroyed_; }
 
     STDMETHODIMP SaveObject() override { return E_NOTIMPL; }
@@ -49,7 +50,16 @@ public:
     STDMETHODIMP Write(LPCOLESTR, VARIANT*) override { return E_NOTIMPL; }
 
 private:
+    // Takes and drops a reference of its own, as an object that tells others of its end may.
+    void FinalRelease() noexcept override {
+        if (!final_releases_) return;
+        ++*final_releases_;
+        EXPECT_EQ(*destroyed_, 0);  // still whole
+        ComPtr<IOleClientSite> self(this);
+    }
+
     int* destroyed_;
+    int* final_releases_;
 };
 
 ULONG References(IUnknown* object) {
@@ -67,6 +77,13 @@ TEST(ComObject, AdoptTakesTheCreationReferenceAndTheLastReleaseDeletes) {
     }
     EXPECT_EQ(destroyed, 1);
     EXPECT_FALSE(com::Adopt<ThreeInterfaces>(nullptr));
+}
+
+TEST(ComObject, FinalReleaseRunsOnceBeforeTheDestructorWhateverItDoesWithReferences) {
+    int destroyed = 0, final_releases = 0;
+    com::Adopt(new ThreeInterfaces(&destroyed, &final_releases)).Reset();
+    EXPECT_EQ(final_releases, 1);
+    EXPECT_EQ(destroyed, 1);
 }
 
 TEST(ComObject, QueryInterfaceAnswersFromItsTableWithOneIdentityAndOneCount) {

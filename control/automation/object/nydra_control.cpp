@@ -96,67 +96,6 @@ void NydraControl::Terminate() noexcept {
     }
 }
 
-// --- IUnknown -------------------------------------------------------------------------------
-
-STDMETHODIMP NydraControl::QueryInterface(REFIID riid, void** object) noexcept {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    struct Entry {
-        const IID* iid;
-        IUnknown* (*cast)(NydraControl*);
-    };
-    static const Entry kInterfaces[] = {
-        {&IID_IUnknown, [](NydraControl* c) -> IUnknown* { return static_cast<_nydra*>(c); }},
-        {&IID_IDispatch, [](NydraControl* c) -> IUnknown* { return static_cast<_nydra*>(c); }},
-        {&IID__nydra, [](NydraControl* c) -> IUnknown* { return static_cast<_nydra*>(c); }},
-        {&IID_ISupportErrorInfo, [](NydraControl* c) -> IUnknown* { return static_cast<ISupportErrorInfo*>(c); }},
-        {&IID_IProvideClassInfo, [](NydraControl* c) -> IUnknown* { return static_cast<IProvideClassInfo2*>(c); }},
-        {&IID_IProvideClassInfo2, [](NydraControl* c) -> IUnknown* { return static_cast<IProvideClassInfo2*>(c); }},
-        {&IID_IConnectionPointContainer,
-         [](NydraControl* c) -> IUnknown* { return static_cast<IConnectionPointContainer*>(c); }},
-        {&IID_IOleObject, [](NydraControl* c) -> IUnknown* { return static_cast<IOleObject*>(c); }},
-        {&IID_IOleWindow, [](NydraControl* c) -> IUnknown* { return static_cast<IOleInPlaceObject*>(c); }},
-        {&IID_IOleInPlaceObject,
-         [](NydraControl* c) -> IUnknown* { return static_cast<IOleInPlaceObject*>(c); }},
-        {&IID_IOleInPlaceActiveObject,
-         [](NydraControl* c) -> IUnknown* { return static_cast<IOleInPlaceActiveObject*>(c); }},
-        {&IID_IOleControl, [](NydraControl* c) -> IUnknown* { return static_cast<IOleControl*>(c); }},
-        {&IID_IViewObject, [](NydraControl* c) -> IUnknown* { return static_cast<IViewObject2*>(c); }},
-        {&IID_IViewObject2, [](NydraControl* c) -> IUnknown* { return static_cast<IViewObject2*>(c); }},
-        {&IID_IPersist, [](NydraControl* c) -> IUnknown* { return static_cast<IPersistPropertyBag*>(c); }},
-        {&IID_IPersistPropertyBag,
-         [](NydraControl* c) -> IUnknown* { return static_cast<IPersistPropertyBag*>(c); }},
-        {&IID_IPersistStreamInit,
-         [](NydraControl* c) -> IUnknown* { return static_cast<IPersistStreamInit*>(c); }},
-        {&IID_IPersistStorage, [](NydraControl* c) -> IUnknown* { return static_cast<IPersistStorage*>(c); }},
-        {&IID_IQuickActivate, [](NydraControl* c) -> IUnknown* { return static_cast<IQuickActivate*>(c); }},
-        {&IID_ISpecifyPropertyPages,
-         [](NydraControl* c) -> IUnknown* { return static_cast<ISpecifyPropertyPages*>(c); }},
-        {&IID_IPerPropertyBrowsing,
-         [](NydraControl* c) -> IUnknown* { return static_cast<IPerPropertyBrowsing*>(c); }},
-    };
-    for (const Entry& entry : kInterfaces) {
-        if (!IsEqualIID(riid, *entry.iid)) continue;
-        IUnknown* unknown = entry.cast(this);
-        unknown->AddRef();
-        *object = unknown;
-        return S_OK;
-    }
-    return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) NydraControl::AddRef() noexcept { return ++refs_; }
-
-STDMETHODIMP_(ULONG) NydraControl::Release() noexcept {
-    const ULONG refs = --refs_;
-    if (refs == 0) {
-        refs_ = 1;  // whatever termination does with references cannot delete the object twice
-        Terminate();
-        delete this;
-    }
-    return refs;
-}
-
 // --- IDispatch ------------------------------------------------------------------------------
 
 STDMETHODIMP NydraControl::GetTypeInfoCount(UINT* count) noexcept {

@@ -37,29 +37,27 @@
 
 namespace nydrax1 {
 
-class NydraControl final : public _nydra,
-                           public ISupportErrorInfo,
-                           public IProvideClassInfo2,
-                           public IConnectionPointContainer,
-                           public IOleObject,
-                           public IOleInPlaceObject,
-                           public IOleInPlaceActiveObject,
-                           public IOleControl,
-                           public IViewObject2,
-                           public IPersistPropertyBag,
-                           public IPersistStreamInit,
-                           public IPersistStorage,
-                           public IQuickActivate,
-                           public ISpecifyPropertyPages,
-                           public IPerPropertyBrowsing,
-                           private HostEvents {
+// One reference count for every interface; QueryInterface answers from the table below (IUnknown
+// with _nydra).
+class NydraControl final
+    : public com::Object<com::Implements<_nydra, IID_IDispatch, IID__nydra>,
+                         com::Implements<ISupportErrorInfo, IID_ISupportErrorInfo>,
+                         com::Implements<IProvideClassInfo2, IID_IProvideClassInfo, IID_IProvideClassInfo2>,
+                         com::Implements<IConnectionPointContainer, IID_IConnectionPointContainer>,
+                         com::Implements<IOleObject, IID_IOleObject>,
+                         com::Implements<IOleInPlaceObject, IID_IOleWindow, IID_IOleInPlaceObject>,
+                         com::Implements<IOleInPlaceActiveObject, IID_IOleInPlaceActiveObject>,
+                         com::Implements<IOleControl, IID_IOleControl>,
+                         com::Implements<IViewObject2, IID_IViewObject, IID_IViewObject2>,
+                         com::Implements<IPersistPropertyBag, IID_IPersist, IID_IPersistPropertyBag>,
+                         com::Implements<IPersistStreamInit, IID_IPersistStreamInit>,
+                         com::Implements<IPersistStorage, IID_IPersistStorage>,
+                         com::Implements<IQuickActivate, IID_IQuickActivate>,
+                         com::Implements<ISpecifyPropertyPages, IID_ISpecifyPropertyPages>,
+                         com::Implements<IPerPropertyBrowsing, IID_IPerPropertyBrowsing>>,
+      private HostEvents {
 public:
     static HRESULT Create(REFIID riid, void** object);
-
-    // IUnknown
-    STDMETHODIMP QueryInterface(REFIID riid, void** object) noexcept override;
-    STDMETHODIMP_(ULONG) AddRef() noexcept override;
-    STDMETHODIMP_(ULONG) Release() noexcept override;
 
     // IDispatch
     STDMETHODIMP GetTypeInfoCount(UINT* count) noexcept override;
@@ -213,12 +211,13 @@ public:
 
 private:
     NydraControl();
-    ~NydraControl();
+    ~NydraControl() override;
     NydraControl(const NydraControl&) = delete;
     NydraControl& operator=(const NydraControl&) = delete;
 
     HRESULT FinalConstruct() noexcept;
     void Terminate() noexcept;
+    void FinalRelease() noexcept override { Terminate(); }
 
     // HostEvents
     void PropertyChanged(const char16_t* name) override;
@@ -244,7 +243,6 @@ private:
     DISPID DispidOfProperty(const char16_t* name);
 
     server::LiveObject live_;
-    std::atomic<ULONG> refs_{1};
     Microsoft::WRL::ComPtr<ITypeInfo> dispatch_info_;  // _nydra as hosts list it
     std::unique_ptr<Dispatcher> dispatcher_;           // late binding through the virtual table
 

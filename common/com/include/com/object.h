@@ -23,7 +23,8 @@ struct Implements {
 };
 
 // The object derives from Object<Implements<...>, ...>; IUnknown answers with the first
-// interface. The count starts at 1, the creator's reference: hand it to Adopt.
+// interface. The count starts at 1, the creator's reference: hand it to Adopt. An object with
+// work to do at its end (before its destructor, while it is whole) overrides FinalRelease.
 template <typename First, typename... Rest>
 class Object : public First::type, public Rest::type... {
 public:
@@ -37,13 +38,19 @@ public:
     STDMETHODIMP_(ULONG) AddRef() noexcept override { return ++references_; }
     STDMETHODIMP_(ULONG) Release() noexcept override {
         const ULONG left = --references_;
-        if (left == 0) delete this;
+        if (left == 0) {
+            references_ = 1;  // what FinalRelease does with references cannot delete the object twice
+            FinalRelease();
+            delete this;
+        }
         return left;
     }
 
 protected:
     Object() = default;
     virtual ~Object() = default;
+    // Called once, at the last release, before the object is deleted.
+    virtual void FinalRelease() noexcept {}
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
