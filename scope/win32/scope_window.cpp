@@ -237,9 +237,9 @@ void ScopeWindow::CreateControl() {
     site_ = container::ControlSite::Create(window_, place, L"ZAVOVO.nydra", settings.Get(),
                                            kControlExtent, &error, &status);
     if (!site_) {
-        if (AutomationErrorNumber(status) == kFileNotFound) {
+        if (container::AutomationErrorNumber(status) == container::kFileNotFound) {
             error = L"Le pilote de l'interface, nydracomm32.dll, est introuvable (" +
-                    FailureText(status, L"File not found: nydracomm32.dll") +
+                    container::FailureText(status, L"File not found: nydracomm32.dll") +
                     L"). Installez le pilote de l'interface NYDRA, puis relancez nydraScope.";
         }
         if (!unattended_) MessageBoxW(window_, error.c_str(), L"nydraScope", MB_OK | MB_ICONERROR);
@@ -248,10 +248,10 @@ void ScopeWindow::CreateControl() {
     }
     nydra_.emplace(site_->Dispatch());
     HRESULT hr = S_OK;
-    sink_ = TimerSink::Connect(site_->Dispatch(), this, &hr);
+    sink_ = container::TimerSink::Connect(site_->Dispatch(), this, &hr);
     if (!sink_) {
         Fail(L"Les mesures du contr\u00F4le ne peuvent pas \u00EAtre re\u00E7ues (TimerNydra) : " +
-             FailureText(hr, nullptr));
+             container::FailureText(hr, nullptr));
         return;
     }
     const std::optional<long> model = nydra_->GetLong(kDispidTypeNydra);

@@ -14,9 +14,10 @@
 #include "acquisition.h"
 #include "command_line.h"
 #include "control_site.h"
-#include "host_automation.h"
+#include "nydra_automation.h"
 #include "owned_window.h"
 #include "safe_save.h"
+#include "timer_sink.h"
 #include "unattended.h"
 
 namespace scope {
@@ -33,7 +34,7 @@ enum ScopeChildId {
 
 constexpr wchar_t kScopeClassName[] = L"nydraScope_Window";
 
-class ScopeWindow final : public container::OwnedWindow<ScopeWindow>, public MeasurementListener {
+class ScopeWindow final : public container::OwnedWindow<ScopeWindow>, public container::MeasurementListener {
 public:
     static bool RegisterClass(HINSTANCE instance);
     // Creates the window, shown unless the options ask for an unattended recording; nullptr
@@ -103,8 +104,8 @@ private:
     bool unattended_;
     PlotWindow* plot_ = nullptr;
     Microsoft::WRL::ComPtr<container::ControlSite> site_;
-    Microsoft::WRL::ComPtr<TimerSink> sink_;
-    std::optional<NydraAutomation> nydra_;
+    Microsoft::WRL::ComPtr<container::TimerSink> sink_;
+    std::optional<container::NydraAutomation> nydra_;
     long model_ = 0;
     std::wstring quantity_, symbol_, unit_;
     Acquisition acquisition_;
