@@ -122,16 +122,20 @@ DWORD ProgramProcess::ExitCode() const {
     return code;
 }
 
-HWND ProgramProcess::Window(const wchar_t* window_class, DWORD milliseconds) {
-    Search search = {process_.dwProcessId, window_class, nullptr};
+HWND WindowOfProcess(DWORD process_id, const wchar_t* window_class, bool visible, DWORD milliseconds) {
+    Search search = {process_id, window_class, nullptr};
     WaitFor(
         [&] {
             search.found = nullptr;
             EnumWindows(Visit, reinterpret_cast<LPARAM>(&search));
-            return search.found != nullptr && IsWindowVisible(search.found);
+            return search.found != nullptr && (!visible || IsWindowVisible(search.found));
         },
         milliseconds);
     return search.found;
+}
+
+HWND ProgramProcess::Window(const wchar_t* window_class, DWORD milliseconds) {
+    return WindowOfProcess(process_.dwProcessId, window_class, /*visible=*/true, milliseconds);
 }
 
 bool SaveScreenshot(HWND window, const std::wstring& path) {

@@ -31,6 +31,10 @@ struct Environment {
     std::vector<std::pair<std::wstring, std::wstring>> variables;
 };
 
+// A top-level window of this class of the process, once there is one (a visible one, when
+// `visible`); nullptr if none came within `milliseconds`.
+HWND WindowOfProcess(DWORD process_id, const wchar_t* window_class, bool visible, DWORD milliseconds = 30000);
+
 class ProgramProcess {
 public:
     // Starts `program` with `arguments` (a command-line tail) and these environment variables

@@ -327,30 +327,8 @@ void ExpectRowsAreTheReadings(const std::vector<Row>& rows, const std::wstring& 
 }
 
 // A hidden window of the process (an unattended run shows none).
-struct WindowSearch {
-    DWORD process;
-    const wchar_t* window_class;
-    HWND found;
-};
-
-BOOL CALLBACK VisitWindow(HWND window, LPARAM parameter) {
-    auto* search = reinterpret_cast<WindowSearch*>(parameter);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    if (owner != search->process || wcscmp(name, search->window_class) != 0) return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
 HWND ProcessWindow(const ProgramProcess& process, const wchar_t* window_class) {
-    WindowSearch search = {GetProcessId(process.handle()), window_class, nullptr};
-    WaitFor([&] {
-        EnumWindows(VisitWindow, reinterpret_cast<LPARAM>(&search));
-        return search.found != nullptr;
-    });
-    return search.found;
+    return window_testing::WindowOfProcess(GetProcessId(process.handle()), window_class, /*visible=*/false);
 }
 
 // Ctrl+C and the console's closing reach the window as the interrupt that the console handler
@@ -743,6 +721,18 @@ std::wstring Answer(ProgramProcess& scope, int answer) {
     return text;
 }
 
+// Records one second at 20 ms from the window's buttons, once they can be used, until the
+// recording ends; true when it did.
+bool RecordOneSecondFromTheButtons(HWND window) {
+    HWND start = GetDlgItem(window, scope::kStartButton);
+    HWND status = GetDlgItem(window, scope::kStatusText);
+    if (!WaitFor([&] { return IsWindowEnabled(start) != FALSE; })) return false;
+    SetText(window, scope::kIntervalEdit, L"20");
+    SetText(window, scope::kDurationEdit, L"1");
+    Click(window, scope::kStartButton);
+    return WaitFor([&] { return TextOf(status).find(L"termin") != std::wstring::npos; });
+}
+
 // "Démarrer" after a finished recording begins a new one, whose times start at 0 again (going on
 // with the control's time restarted cut the pause out of the time axis); its unsaved points are
 // offered to be saved first, and nothing starts unless they are saved or given up.
@@ -753,12 +743,7 @@ TEST(ScopeWindow, StartingAgainBeginsANewRecordingOnceTheOldOneIsSavedOrGivenUp)
     ASSERT_NE(window, nullptr);
     HWND start = GetDlgItem(window, scope::kStartButton);
     HWND status = GetDlgItem(window, scope::kStatusText);
-    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(start) != FALSE; }));
-    SetText(window, scope::kIntervalEdit, L"20");
-    SetText(window, scope::kDurationEdit, L"1");
-    Click(window, scope::kStartButton);
-    ASSERT_TRUE(WaitFor([&] { return TextOf(status).find(L"termin") != std::wstring::npos; }))
-        << Narrow(TextOf(status));
+    ASSERT_TRUE(RecordOneSecondFromTheButtons(window)) << Narrow(TextOf(status));
     const long first = PointsShown(window);
     EXPECT_NEAR(first + SkippedShown(window), 50, 2);
 
@@ -805,13 +790,7 @@ TEST(ScopeWindow, AnEndedSessionKeepsUnsavedPointsForTheNextStart) {
         ASSERT_TRUE(scope.started());
         HWND window = scope.Window(scope::kScopeClassName);
         ASSERT_NE(window, nullptr);
-        HWND start = GetDlgItem(window, scope::kStartButton);
-        HWND status = GetDlgItem(window, scope::kStatusText);
-        ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(start) != FALSE; }));
-        SetText(window, scope::kIntervalEdit, L"20");
-        SetText(window, scope::kDurationEdit, L"1");
-        Click(window, scope::kStartButton);
-        ASSERT_TRUE(WaitFor([&] { return TextOf(status).find(L"termin") != std::wstring::npos; }));
+        ASSERT_TRUE(RecordOneSecondFromTheButtons(window));
         recorded = PointsShown(window);
         ASSERT_GT(recorded, 0);
         DWORD_PTR allowed = 0;
