@@ -119,6 +119,7 @@ same_snapshots() {
 msiexec() {
     local code=0
     "$wine_native" msiexec "$@" /qn </dev/null >/dev/null 2>&1 || code=$?
+    [ $code -eq 0 ] || echo "msiexec $1 exited with $code" >&2
     return $code
 }
 
@@ -234,6 +235,7 @@ with_driver() {
     if [ "$1" = win64 ]; then
         check "a 64-bit client reads through the DLL surrogate" read_from_64bit_client
     fi
+    stop_prefix  # no program of the prefix, still ending under load, holds an installed file
     check "uninstall" msiexec /x "$(package_of "$1")"
     snapshot after
     same_snapshots before after "uninstalling restores the prefix's files and registry"
@@ -248,6 +250,7 @@ without_driver() {
     check "VBScript creates the control, and a reading gets error 53" \
         run_script "$(winepath_of "$here/create_and_read.vbs")" "$here/create_and_read_no_driver.expected"
     check "demo shows error 53" demo_shows '*WithoutTheDriverLibrary*'
+    stop_prefix  # no program of the prefix, still ending under load, holds an installed file
     check "uninstall" msiexec /x "$(package_of "$1")"
     snapshot after
     same_snapshots before after "uninstalling restores the prefix's files and registry"
