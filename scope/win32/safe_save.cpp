@@ -8,7 +8,6 @@
 #include "file_error_text.h"
 
 namespace scope {
-namespace {
 
 std::wstring FullPath(const std::wstring& path) {
     const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
@@ -19,6 +18,8 @@ std::wstring FullPath(const std::wstring& path) {
     full.resize(length);
     return full;
 }
+
+namespace {
 
 // A new file of its own beside the target (never one that exists).
 HANDLE CreateTemporary(const std::wstring& target, std::wstring* temporary, DWORD* error) {

@@ -16,6 +16,10 @@ struct SaveOutcome {
     std::wstring reason;     // in French, when not saved
 };
 
+// The full path of a file name as given (relative to the current folder), or the name itself when
+// the system cannot make one.
+std::wstring FullPath(const std::wstring& path);
+
 // `write` writes the whole table to the sink it gets; false when a write failed.
 SaveOutcome SaveSafely(const std::wstring& target, const std::function<bool(const CsvSink&)>& write);
 

@@ -180,21 +180,6 @@ void ScopeWindow::CheckSilence() {
                                    L" s : l'enregistrement s'arr\u00EAte.");
 }
 
-namespace {
-
-// Where the table went, as the user can find it from anywhere.
-std::wstring FullPath(const std::wstring& path) {
-    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (size == 0) return path;
-    std::wstring full(size, L'\0');
-    const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
-    if (length == 0 || length >= size) return path;
-    full.resize(length);
-    return full;
-}
-
-}  // namespace
-
 void ScopeWindow::EndUnattended(ExitCode code, const std::wstring& message) {
     if (ending_) return;
     ending_ = true;
