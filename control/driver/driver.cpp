@@ -22,15 +22,17 @@ public:
         : code_page_(code_page) {
         const std::string bytes = code_page.ToAnsi(text);
         kept_ = std::max(bytes.size(), length);
-        const std::size_t size = std::max(kept_, room);
+        size_ = std::max(kept_, room);
         // calloc: a large count costs no zero-filling pass, and a size that cannot be had is
         // refused as memory running out rather than handed to the library.
-        bytes_.reset(static_cast<char*>(std::calloc(size + 1, 1)));
+        bytes_.reset(static_cast<char*>(std::calloc(size_ + 1, 1)));
         if (!bytes_) throw std::bad_alloc();
         std::copy(bytes.begin(), bytes.end(), bytes_.get());
     }
 
     char* data() noexcept { return bytes_.get(); }
+    // The bytes that the library may write, before the NUL.
+    std::size_t size() const noexcept { return size_; }
 
     // The text's own part of the buffer, converted back whole (NULs and what follows included).
     std::u16string Text() const { return code_page_.FromAnsi(std::string(bytes_.get(), kept_)); }
@@ -43,6 +45,7 @@ private:
     const CodePage& code_page_;
     std::unique_ptr<char, Free> bytes_;
     std::size_t kept_ = 0;
+    std::size_t size_ = 0;
 };
 
 // emets and recois: the library may write the caller's text length or the count it is told,
@@ -51,7 +54,7 @@ template <typename Call>
 int32_t Exchange(const CodePage& code_page, std::u16string& text, int32_t count, Call call) {
     const std::size_t length = text.size();
     AnsiBuffer buffer(code_page, text, length, count > 0 ? static_cast<std::size_t>(count) : 0);
-    const int32_t result = call(buffer.data());
+    const int32_t result = call(buffer.data(), buffer.size());
     text = buffer.Text();
     text.resize(length, u'\0');
     return result;
@@ -111,12 +114,12 @@ int16_t Driver::MetsSBloc(int32_t value) { return api_.MetsSBloc(value); }
 
 int32_t Driver::emets(std::u16string& command, int32_t count) {
     return Exchange(code_page_, command, count,
-                    [&](char* buffer) { return api_.emets(buffer, count); });
+                    [&](char* buffer, std::size_t room) { return api_.emets(buffer, count, room); });
 }
 
 int32_t Driver::recois(std::u16string& reply, int32_t count) {
     return Exchange(code_page_, reply, count,
-                    [&](char* buffer) { return api_.recois(buffer, count); });
+                    [&](char* buffer, std::size_t room) { return api_.recois(buffer, count, room); });
 }
 
 int16_t Driver::MonopoliserNydra() { return api_.MonopoliserNydra(); }

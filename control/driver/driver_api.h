@@ -1,7 +1,9 @@
 // The 17 functions of the driver library nydracomm32.dll, with the library's own argument types:
 // 16- and 32-bit integers by value, floats and ANSI text buffers by pointer. A text buffer holds
 // the text's bytes followed by a NUL; the function may write the field's whole length (below),
-// and emets/recois the caller's text length or their count, whichever is larger.
+// and emets/recois the caller's text length or their count, whichever is larger: that room is
+// their `length` (bytes before the NUL), which the library itself is never told but a caller in
+// another process must carry across.
 //
 // An implementation that cannot reach a function (library or entry point missing) raises the
 // matching AutomationError before anything is called.
@@ -35,8 +37,8 @@ public:
     virtual int16_t MetsSB(int16_t output, int16_t value) = 0;
     virtual int16_t MetsSA(int16_t output, int16_t value) = 0;
     virtual int16_t MetsSBloc(int32_t value) = 0;
-    virtual int32_t emets(char* command, int32_t count) = 0;
-    virtual int32_t recois(char* reply, int32_t count) = 0;
+    virtual int32_t emets(char* command, int32_t count, std::size_t length) = 0;
+    virtual int32_t recois(char* reply, int32_t count, std::size_t length) = 0;
     virtual int16_t MonopoliserNydra() = 0;
     virtual int32_t LibererNydra() = 0;
     // Declared for completeness; the control never calls these two.

@@ -42,8 +42,8 @@ public:
     int16_t MetsSB(int16_t, int16_t) override { return Result16(); }
     int16_t MetsSA(int16_t, int16_t) override { return Result16(); }
     int16_t MetsSBloc(int32_t) override { return Result16(); }
-    int32_t emets(char* command, int32_t count) override { return Exchange(command, count); }
-    int32_t recois(char* reply, int32_t count) override { return Exchange(reply, count); }
+    int32_t emets(char* command, int32_t count, std::size_t length) override { return Exchange(command, count, length); }
+    int32_t recois(char* reply, int32_t count, std::size_t length) override { return Exchange(reply, count, length); }
     int16_t MonopoliserNydra() override { return Result16(); }
     int32_t LibererNydra() override { return Result32(); }
     int16_t vide_tampon() override { std::abort(); }           // never called by the control
@@ -65,8 +65,10 @@ private:
         std::copy(bytes.begin(), bytes.end(), buffer);
         std::fill(buffer + bytes.size(), buffer + length, filler);
     }
-    int32_t Exchange(char* buffer, int32_t count) {
-        Write(buffer, std::max<std::size_t>(caller_text_length, count > 0 ? count : 0));
+    // The room the library is told must be exactly what its contract gives it.
+    int32_t Exchange(char* buffer, int32_t count, std::size_t length) {
+        Check(length == std::max<std::size_t>(caller_text_length, count > 0 ? count : 0));
+        Write(buffer, length);
         return Result32();
     }
 

@@ -1,6 +1,5 @@
 #include "tracing_driver_api.h"
 
-#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -114,15 +113,15 @@ int16_t TracingDriverApi::MetsSBloc(int32_t value) {
     return Traced(Call("MetsSBloc", value), [&] { return library_.MetsSBloc(value); });
 }
 
-// The buffers hold the caller's text or count and a NUL that the library leaves in place.
-int32_t TracingDriverApi::emets(char* command, int32_t count) {
-    return Traced(Call("emets", Quoted(command, std::strlen(command)), count),
-                  [&] { return library_.emets(command, count); });
+// The buffers hold `length` bytes and a NUL; the text shown ends at its first NUL.
+int32_t TracingDriverApi::emets(char* command, int32_t count, std::size_t length) {
+    return Traced(Call("emets", Quoted(command, length), count),
+                  [&] { return library_.emets(command, count, length); });
 }
 
-int32_t TracingDriverApi::recois(char* reply, int32_t count) {
-    return Traced(Call("recois", count), [&] { return library_.recois(reply, count); },
-                  [&] { return " " + Quoted(reply, std::strlen(reply)); });
+int32_t TracingDriverApi::recois(char* reply, int32_t count, std::size_t length) {
+    return Traced(Call("recois", count), [&] { return library_.recois(reply, count, length); },
+                  [&] { return " " + Quoted(reply, length); });
 }
 
 int16_t TracingDriverApi::MonopoliserNydra() {

@@ -22,8 +22,8 @@ public:
     int16_t MetsSB(int16_t output, int16_t value) override;
     int16_t MetsSA(int16_t output, int16_t value) override;
     int16_t MetsSBloc(int32_t value) override;
-    int32_t emets(char* command, int32_t count) override;
-    int32_t recois(char* reply, int32_t count) override;
+    int32_t emets(char* command, int32_t count, std::size_t length) override;
+    int32_t recois(char* reply, int32_t count, std::size_t length) override;
     int16_t MonopoliserNydra() override;
     int32_t LibererNydra() override;
     int16_t vide_tampon() override;

@@ -26,8 +26,8 @@ public:
     int16_t MetsSB(int16_t, int16_t) override { return 0; }
     int16_t MetsSA(int16_t, int16_t) override { return 0; }
     int16_t MetsSBloc(int32_t) override { return 0; }
-    int32_t emets(char*, int32_t) override { return 0; }
-    int32_t recois(char*, int32_t) override { return 0; }
+    int32_t emets(char*, int32_t, std::size_t) override { return 0; }
+    int32_t recois(char*, int32_t, std::size_t) override { return 0; }
     int16_t MonopoliserNydra() override { return 0; }
     int32_t LibererNydra() override { return 0; }
     int16_t vide_tampon() override { return 0; }

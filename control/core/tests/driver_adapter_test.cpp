@@ -33,6 +33,7 @@ TEST_F(ControlTest, TextsTravelAsAnsiBuffersOfTheirOwnLength) {
     EXPECT_EQ(driver.emets(command, 3), 12);
     EXPECT_EQ(api.last_buffer, "\xE9t\xE9 \x80");
     EXPECT_EQ(api.last_buffer_size, 6u);
+    EXPECT_EQ(api.last_exchange_length, 5u);  // the text's length, larger than the count
     EXPECT_EQ(command, u"OK\u00E9 \u20AC");  // what the library wrote, the rest unchanged
     EXPECT_THAT(log, ElementsAre("emets(3)"));
 }
@@ -42,6 +43,9 @@ TEST_F(ControlTest, ReplyBufferComesBackWholeWithItsNul) {
     api.reply = std::string("ab\0cd", 5);
     driver.recois(reply, 10);
     EXPECT_EQ(reply, std::u16string(u"ab\0cd     ", 10));
+    std::u16string shorter(u"ab");
+    driver.recois(shorter, 80);
+    EXPECT_EQ(api.last_exchange_length, 80u);  // the count, larger than the text
 }
 
 }  // namespace

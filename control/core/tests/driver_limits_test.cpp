@@ -55,8 +55,9 @@ public:
         Fill(unit, kUnitLength, 'c');
         return 1;
     }
-    int32_t emets(char* buffer, int32_t count) override { return Exchange(buffer, count); }
-    int32_t recois(char* buffer, int32_t count) override { return Exchange(buffer, count); }
+    int32_t emets(char* buffer, int32_t count, std::size_t length) override { return Exchange(buffer, count, length); }
+    int32_t recois(char* buffer, int32_t count, std::size_t length) override { return Exchange(buffer, count, length); }
+    std::size_t told_length = 0;
 
 private:
     static void Fill(char* buffer, std::size_t length, char first) {
@@ -64,7 +65,8 @@ private:
         std::copy(text.begin(), text.end(), buffer);
         buffer[length] = '\0';
     }
-    int32_t Exchange(char* buffer, int32_t count) {
+    int32_t Exchange(char* buffer, int32_t count, std::size_t length) {
+        told_length = length;
         Fill(buffer, std::max<std::size_t>(caller_text_length, count > 0 ? count : 0), 'K');
         return count;
     }
@@ -107,6 +109,7 @@ TEST_P(DriverExchangeLimitsTest, TextKeepsItsLengthWhateverTheCountOrAnsiForm) {
     for (const bool receiving : {false, true}) {
         std::u16string text = c.text;
         EXPECT_EQ(receiving ? driver.recois(text, c.count) : driver.emets(text, c.count), c.count);
+        EXPECT_EQ(api.told_length, c.written);  // what a caller in another process must carry
         EXPECT_EQ(text, Wide(Pattern(c.written, 'K').substr(0, c.text.size())));
     }
 }

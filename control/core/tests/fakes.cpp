@@ -102,8 +102,9 @@ int16_t FakeDriverApi::MetsSBloc(int32_t value) {
     return result16;
 }
 
-int32_t FakeDriverApi::Exchange(const char* entry, char* buffer, int32_t count) {
+int32_t FakeDriverApi::Exchange(const char* entry, char* buffer, int32_t count, std::size_t room) {
     Call(entry, std::to_string(count));
+    last_exchange_length = room;
     const std::size_t length = std::strlen(buffer);
     Remember(buffer);
     last_buffer_size = length + 1;
@@ -111,9 +112,13 @@ int32_t FakeDriverApi::Exchange(const char* entry, char* buffer, int32_t count) 
     return result32;
 }
 
-int32_t FakeDriverApi::emets(char* command, int32_t count) { return Exchange("emets", command, count); }
+int32_t FakeDriverApi::emets(char* command, int32_t count, std::size_t length) {
+    return Exchange("emets", command, count, length);
+}
 
-int32_t FakeDriverApi::recois(char* buffer, int32_t count) { return Exchange("recois", buffer, count); }
+int32_t FakeDriverApi::recois(char* buffer, int32_t count, std::size_t length) {
+    return Exchange("recois", buffer, count, length);
+}
 
 int16_t FakeDriverApi::MonopoliserNydra() {
     Call("MonopoliserNydra");

@@ -43,6 +43,7 @@ public:
     // What the library was handed.
     std::string last_buffer;                    // bytes before the NUL of the last text buffer
     std::size_t last_buffer_size = 0;           // bytes up to and including that NUL
+    std::size_t last_exchange_length = 0;       // the room emets/recois were told they have
     float sensor_bounds_in[2] = {};
 
     int16_t Connecter(char* identification_buffer) override;
@@ -57,8 +58,8 @@ public:
     int16_t MetsSB(int16_t output, int16_t value) override;
     int16_t MetsSA(int16_t output, int16_t value) override;
     int16_t MetsSBloc(int32_t value) override;
-    int32_t emets(char* command, int32_t count) override;
-    int32_t recois(char* buffer, int32_t count) override;
+    int32_t emets(char* command, int32_t count, std::size_t length) override;
+    int32_t recois(char* buffer, int32_t count, std::size_t length) override;
     int16_t MonopoliserNydra() override;
     int32_t LibererNydra() override;
     int16_t vide_tampon() override;
@@ -68,7 +69,7 @@ private:
     void Call(const std::string& entry, const std::string& arguments = "");
     int32_t Read();
     void Remember(const char* buffer);
-    int32_t Exchange(const char* entry, char* buffer, int32_t count);
+    int32_t Exchange(const char* entry, char* buffer, int32_t count, std::size_t length);
 
     CallLog& log_;
 };

@@ -79,11 +79,12 @@ int16_t LibraryDriverApi::MetsSBloc(int32_t value) {
     return Bind<int16_t __stdcall(int32_t)>(kMetsSBloc)(value);
 }
 
-int32_t LibraryDriverApi::emets(char* command, int32_t count) {
+// The library is told only the count; the buffer's length is the caller's promise.
+int32_t LibraryDriverApi::emets(char* command, int32_t count, std::size_t) {
     return Bind<int32_t __stdcall(char*, int32_t)>(kEmets)(command, count);
 }
 
-int32_t LibraryDriverApi::recois(char* reply, int32_t count) {
+int32_t LibraryDriverApi::recois(char* reply, int32_t count, std::size_t) {
     return Bind<int32_t __stdcall(char*, int32_t)>(kRecois)(reply, count);
 }
 
