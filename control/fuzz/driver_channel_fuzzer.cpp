@@ -41,10 +41,8 @@ public:
     int16_t MonopoliserNydra() override { throw AutomationError(453, u"Can't find DLL entry point"); }
     int32_t LibererNydra() override { return 0; }
     int16_t vide_tampon() override { return 0; }
-    int16_t version(char* text, int32_t size) override {
-        Check(size >= 0);
-        return Fill(text, static_cast<std::size_t>(size));
-    }
+    // A size of 0 or less is passed on as the caller gave it, with an empty buffer.
+    int16_t version(char* text, int32_t size) override { return Fill(text, size > 0 ? size : 0); }
 
 private:
     static int16_t Fill(char* text, std::size_t length) {
