@@ -18,7 +18,8 @@ std::u16string ToUtf16(const char* ascii) {
 
 }  // namespace
 
-LibraryDriverApi::LibraryDriverApi(std::wstring file_name) : file_name_(std::move(file_name)) {}
+LibraryDriverApi::LibraryDriverApi(std::wstring file_name, Locator locate)
+    : file_name_(std::move(file_name)), locate_(std::move(locate)) {}
 
 LibraryDriverApi& LibraryDriverApi::Shared() {
     static LibraryDriverApi binding;  // never destroyed before the process ends; never unloads
@@ -28,7 +29,12 @@ LibraryDriverApi& LibraryDriverApi::Shared() {
 FARPROC LibraryDriverApi::Address(Entry entry) {
     if (entries_[entry]) return entries_[entry];
     if (!library_) {
-        library_ = LoadLibraryW(file_name_.c_str());
+        if (!locate_) {
+            library_ = LoadLibraryW(file_name_.c_str());
+        } else if (const std::wstring path = locate_(); !path.empty()) {
+            // The library's own dependencies are then looked for beside it first.
+            library_ = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+        }
         if (!library_) ThrowFileNotFound(ToUtf16(file_name_));
     }
     const FARPROC address = GetProcAddress(library_, kEntryNames[entry]);

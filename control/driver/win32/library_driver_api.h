@@ -1,11 +1,13 @@
 // The driver library bound at run time: loaded by file name at the first call of any of its
 // functions and never unloaded; each entry point found by its exact name at its own first call.
 // A library that cannot be loaded raises error 53 and a missing entry point error 453, and the
-// next call tries again.
+// next call tries again. A driver host, which must find the library where the control in its
+// host's process would, gives the search of its own (a full path, empty when none was found).
 #pragma once
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "../driver_api.h"
@@ -14,7 +16,9 @@ namespace nydrax1 {
 
 class LibraryDriverApi : public DriverApi {
 public:
-    explicit LibraryDriverApi(std::wstring file_name = L"nydracomm32.dll");
+    using Locator = std::function<std::wstring()>;
+
+    explicit LibraryDriverApi(std::wstring file_name = L"nydracomm32.dll", Locator locate = nullptr);
 
     // The one binding that every control of the process shares, as they share the library's link.
     static LibraryDriverApi& Shared();
@@ -53,6 +57,7 @@ private:
     }
 
     std::wstring file_name_;
+    Locator locate_;
     HMODULE library_ = nullptr;
     FARPROC entries_[kEntryCount] = {};
 };
