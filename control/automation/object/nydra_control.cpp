@@ -7,7 +7,6 @@
 #include <string>
 
 #include "com_support.h"
-#include "driver/win32/library_driver_api.h"
 #include "error_info.h"
 #include "server.h"
 #include "trace/trace.h"
@@ -27,11 +26,11 @@ std::wstring TakeErrorDescription() {
     return description ? std::wstring(description.get(), SysStringLen(description.get())) : std::wstring();
 }
 
-// The process's driver library, through one decorator that traces its calls while the trace's
-// driver channel is on (read once, at the first control).
-DriverApi& ProcessDriverApi() {
-    static TracingDriverApi traced(LibraryDriverApi::Shared());
-    static DriverApi& api = trace::On(trace::kDriver) ? static_cast<DriverApi&>(traced) : LibraryDriverApi::Shared();
+// The process's driver (the same for every share), through one decorator that traces its calls
+// while the trace's driver channel is on (read once, at the first control).
+DriverApi& ProcessDriverApi(const ProcessDriverShare& share) {
+    static TracingDriverApi traced(share.api());
+    static DriverApi& api = trace::On(trace::kDriver) ? static_cast<DriverApi&>(traced) : share.api();
     return api;
 }
 
@@ -60,7 +59,7 @@ HRESULT NydraControl::Create(REFIID riid, void** object) {
 }
 
 NydraControl::NydraControl()
-    : driver_(ProcessDriverApi(), code_page_),
+    : driver_(ProcessDriverApi(driver_share_), code_page_),
       host_(*this),
       core_(driver_, clock_, host_, code_page_),
       events_(*this, DIID___nydra),

@@ -27,6 +27,7 @@
 #include "control_host.h"
 #include "dispatcher.h"
 #include "driver/driver.h"
+#include "driver/process_driver.h"
 #include "driver/win32/multimedia_clock.h"
 #include "driver/win32/system_code_page.h"
 #include "error_info.h"
@@ -247,6 +248,7 @@ private:
     std::unique_ptr<Dispatcher> dispatcher_;           // late binding through the virtual table
 
     SystemCodePage code_page_;
+    ProcessDriverShare driver_share_;  // held while the control lives: its last call is Terminate's
     Driver driver_;
     MultimediaClock clock_;
     Win32ControlHost host_;
