@@ -11,7 +11,8 @@
 
 namespace {
 
-enum ExitCode : int { kQuit = 0, kParentEnded = 0, kBadCommandLine = 2, kNoBlock = 3, kRefused = 4, kWaitFailed = 5 };
+// What ended the driver host (nobody reads it but a debugging developer).
+enum ExitCode : int { kQuit = 0, kParentEnded = 1, kBadCommandLine = 2, kNoBlock = 3, kRefused = 4, kWaitFailed = 5 };
 
 int Serve(const nydrax1::DriverHostArguments& arguments) {
     using namespace nydrax1;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "automation_error.h"
 #include "driver/win32/driver_host_client.h"
 #include "driver/win32/library_driver_api.h"
 #include "test_paths.h"
@@ -41,16 +42,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the stand-in driver did not answer through the driver host\n");
         return 1;
     }
-    nydrax1::LibraryDriverApi in_process;  // the stand-in driver of the system folder
-    if (in_process.lisEA(0) != 32768) {
-        std::fprintf(stderr, "the stand-in driver did not answer in this process\n");
-        return 1;
+    // The same library loaded in this process, where it can be (a 32-bit process).
+    nydrax1::LibraryDriverApi in_process;
+    bool local_library = true;
+    try {
+        local_library = in_process.lisEA(0) == 32768;
+    } catch (const nydrax1::AutomationError&) {
+        local_library = false;
     }
     std::vector<double> bare, reading, local;
     for (int round = 0; round < rounds; ++round) {
         bare.push_back(MicrosecondsPerCall(calls, [&] { return client.Ping(); }));
         reading.push_back(MicrosecondsPerCall(calls, [&] { return client.lisEA(0) == 32768; }));
-        local.push_back(MicrosecondsPerCall(calls, [&] { return in_process.lisEA(0) == 32768; }));
+        if (local_library) local.push_back(MicrosecondsPerCall(calls, [&] { return in_process.lisEA(0) == 32768; }));
     }
     std::sort(bare.begin(), bare.end());
     std::sort(reading.begin(), reading.end());
@@ -60,7 +64,10 @@ int main(int argc, char** argv) {
     std::printf("  bare round trip (no-op request)      %8.1f us  %8.1f us\n", bare_best, bare[bare.size() / 2]);
     std::printf("  lisEA through the stand-in driver    %8.1f us  %8.1f us\n", reading_best,
                 reading[reading.size() / 2]);
-    std::printf("  lisEA in this process (the library)  %8.1f us  %8.1f us\n", local.front(), local[local.size() / 2]);
+    if (local_library)
+        std::printf("  lisEA in this process (the library)  %8.1f us  %8.1f us\n", local.front(), local[local.size() / 2]);
+    else
+        std::printf("  lisEA in this process                (the library cannot be loaded here)\n");
     std::printf("  ratio lisEA / bare (best)            %8.2f\n", reading_best / bare_best);
     return 0;
 }
