@@ -14,7 +14,6 @@
 // its folder (nydraX1.wxs names them); every other text is escaped, so that it is written as is.
 #include <cstdio>
 #include <cwchar>
-#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -88,24 +87,6 @@ const char kHeader[] =
     "<!-- Written by make_registration_wxi from control/registration/registry_table.h: not to be edited. -->\n"
     "<Include>\n";
 
-// Registry key names compare without regard to case (these are ASCII).
-bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
-    return true;
-}
-
-// Whether 64-bit Windows gives the 32-bit view a key of its own for this key of
-// HKEY_CLASSES_ROOT (under Wow6432Node), rather than the one key of both views.
-bool Redirected(const std::wstring& key) {
-    const std::wstring top = key.substr(0, key.find(L'\\'));
-    for (const wchar_t* redirected : {L"CLSID", L"Interface", L"DirectShow", L"Media Type", L"MediaFoundation"}) {
-        if (SameIgnoringCase(top, redirected)) return true;
-    }
-    return false;
-}
-
 // Which component of the package writes a row.
 enum class Component { k32, k64 };
 
@@ -114,7 +95,7 @@ bool WrittenBy(const Row& row, Component component, bool x64) {
     using nydrax1::registry::kView64;
     if (component == Component::k64) return x64 && (row.views & kView64);
     if (!(row.views & kView32)) return false;
-    return !x64 || !(row.views & kView64) || Redirected(row.key);
+    return !x64 || !(row.views & kView64) || nydrax1::registry::Redirected(row.key);
 }
 
 // The component's rows as RegistryValue elements under HKEY_CLASSES_ROOT.
@@ -157,7 +138,7 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     const bool x64 = platform == "x64";
-    const std::vector<Row> rows = nydrax1::registry::Rows(kModulePath, kModuleFolder);
+    const std::vector<Row> rows = nydrax1::registry::Rows(nydrax1::registry::Module::kOcx32, kModulePath, kModuleFolder);
     const std::string view64 = Values(rows, Component::k64, x64);
     if (!Write(folder + "/registration32.wxi", Values(rows, Component::k32, x64)) ||
         !Write(folder + "/registration64.wxi", view64) ||

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Shared set-up of the two commands: installs the Debian packages that are missing, makes the
 # 32-bit Wine prefix in the build folder (and a 64-bit one, for 64-bit hosts of the control), and
-# configures and builds both sides and the 64-bit clients. Run again, it installs nothing and
-# rebuilds only what changed.
+# configures and builds both sides: the 32-bit build, the 64-bit build (nydraX1_64.ocx and its
+# tests, after the 32-bit build whose files it takes) and the native one. Run again, it installs
+# nothing and rebuilds only what changed.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -14,7 +15,7 @@ export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all
 packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev
           g++-mingw-w64-i686 mingw-w64-tools wine wine32:i386 xvfb xauth x11-apps imagemagick
           fonts-wine fonts-liberation   # the fonts that Windows programs expect, for Wine
-          wine64 g++-mingw-w64-x86-64   # 64-bit hosts: the 64-bit prefix and test clients
+          wine64 g++-mingw-w64-x86-64   # 64-bit hosts: the 64-bit prefix and build
           clang libclang-rt-dev         # libFuzzer and clang's sanitizers, for the fuzz targets
           wixl msitools python3         # the installer packages: wixl builds them, msibuild and a script complete them
           cmark-gfm)                    # the user guide and reference: Markdown to HTML
@@ -78,12 +79,18 @@ build_both_sides() {
     build_with_progress "$build/native"
 }
 
-# The 64-bit clients of the control (control/automation/tests/win64), whose tests join the native run.
-build_win64_clients() {
-    cmake -S "$root/control/automation/tests/win64" -B "$build/win64" \
-          -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" -DNYDRA_WIN32_BUILD_DIR="$build/win32" \
-          -DNYDRA_WINEPREFIX64="$prefix64" >/dev/null
-    echo "== building the 64-bit clients (x86_64)"
+# The 64-bit build (x86_64): nydraX1_64.ocx, the toolkit and the container, their 64-bit tests
+# and the x64 package, with the 32-bit build's files; its tests join the native run.
+build_win64() {
+    # A folder configured from another source folder (the 64-bit clients' project of earlier
+    # versions) is made afresh.
+    if [ -f "$build/win64/CMakeCache.txt" ] &&
+       ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$root" "$build/win64/CMakeCache.txt"; then
+        rm -rf "$build/win64"
+    fi
+    cmake -S "$root" -B "$build/win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" \
+          -DNYDRA_WIN32_BUILD_DIR="$build/win32" -DNYDRA_WINEPREFIX="$prefix64" >/dev/null
+    echo "== building for 64-bit Windows (x86_64)"
     build_with_progress "$build/win64"
 }
 
@@ -109,18 +116,21 @@ build_hardening_folder() {
 install_into_prefix() {
     cmake --build "$build/win32" --target nydracomm32_install >/dev/null
     wine regsvr32 /s "$(winepath -w "$build/win32/control/automation/nydraX1.ocx")" </dev/null
-    # In the 64-bit prefix, 32-bit programs (the surrogate that serves 64-bit hosts) find the driver
-    # in syswow64, and the 32-bit regsvr32 registers the ocx.
+    # In the 64-bit prefix, 32-bit programs (the driver host of the 64-bit control, the surrogate)
+    # find the driver in syswow64; the 32-bit regsvr32 registers nydraX1.ocx, then the 64-bit one
+    # nydraX1_64.ocx.
     cp "$build/win32/sim/nydracomm32.dll" "$prefix64/drive_c/windows/syswow64/"
     WINEPREFIX="$prefix64" WINEARCH=win64 wine 'C:\windows\syswow64\regsvr32.exe' /s \
         "$(winepath -w "$build/win32/control/automation/nydraX1.ocx")" </dev/null
+    WINEPREFIX="$prefix64" WINEARCH=win64 wine 'C:\windows\system32\regsvr32.exe' /s \
+        "$(winepath -w "$build/win64/control/automation/nydraX1_64.ocx")" </dev/null
 }
 
 install_missing_packages
 make_wine_prefix "$prefix" win32 cmd
 make_wine_prefix "$prefix64" win64 cmd 'C:\windows\syswow64\cmd.exe'
 build_both_sides
-build_win64_clients
+build_win64
 install_into_prefix
 # The prefix's desktop process took the display (none) of the set-up's programs; stopping it lets
 # the next programs open their windows on the display they are given.

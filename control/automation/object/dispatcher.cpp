@@ -250,14 +250,27 @@ HRESULT Dispatcher::Create(ITypeInfo* vtable_info, std::unique_ptr<Dispatcher>* 
     return S_OK;
 }
 
+// Calls the virtual-table entry at `offset` through the platform's DispCallFunc, which lays out
+// any arguments for the process's calling convention.
+static HRESULT CallThroughDispCallFunc(IUnknown* object, ULONG_PTR offset, VARTYPE* types, VARIANTARG** values,
+                                       UINT count, HRESULT* result) {
+    VARIANT returned;
+    V_VT(&returned) = VT_EMPTY;
+    RETURN_IF_FAILED(DispCallFunc(object, offset, CC_STDCALL, VT_ERROR, count, types, values, &returned));
+    *result = V_ERROR(&returned);
+    return S_OK;
+}
+
 // Calls the virtual-table entry at `offset` with its arguments laid out as the stdcall convention
 // of 32-bit Windows wants them: a 4-byte slot for each integer, float or pointer (a 16-bit
 // integer widened with its sign), four for a VARIANT passed by value. DispCallFunc does the same
 // for any layout but makes most of the cost of a late-bound call; it serves the layouts that the
-// slots below do not cover.
+// slots below do not cover, and every call of the 64-bit build (whose convention passes the first
+// arguments in registers, floats apart, and a VARIANT by reference).
 static HRESULT CallThroughVtable(IUnknown* object, ULONG_PTR offset, VARTYPE* types,
                                  VARIANTARG** values, UINT count, HRESULT* result) {
-    static_assert(sizeof(VARIANT) == 4 * sizeof(DWORD), "a VARIANT takes four stdcall slots");
+    if (sizeof(void*) != 4) return CallThroughDispCallFunc(object, offset, types, values, count, result);
+    static_assert(sizeof(void*) != 4 || sizeof(VARIANT) == 4 * sizeof(DWORD), "a VARIANT takes four stdcall slots");
     constexpr int kMaxSlots = 5;
     DWORD a[kMaxSlots] = {};
     int used = 0;
@@ -293,13 +306,7 @@ static HRESULT CallThroughVtable(IUnknown* object, ULONG_PTR offset, VARTYPE* ty
     case 3: *result = reinterpret_cast<Call3>(function)(object, a[0], a[1], a[2]); return S_OK;
     case 4: *result = reinterpret_cast<Call4>(function)(object, a[0], a[1], a[2], a[3]); return S_OK;
     case 5: *result = reinterpret_cast<Call5>(function)(object, a[0], a[1], a[2], a[3], a[4]); return S_OK;
-    default: {
-        VARIANT returned;
-        V_VT(&returned) = VT_EMPTY;
-        RETURN_IF_FAILED(DispCallFunc(object, offset, CC_STDCALL, VT_ERROR, count, types, values, &returned));
-        *result = V_ERROR(&returned);
-        return S_OK;
-    }
+    default: return CallThroughDispCallFunc(object, offset, types, values, count, result);
     }
 }
 

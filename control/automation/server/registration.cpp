@@ -1,15 +1,18 @@
-// Self-registration of nydraX1.ocx from the one table of its registry entries (registry_table.h):
-// the class nydra as an ActiveX control for 32-bit hosts, the same class through the system's DLL
-// surrogate for 64-bit hosts, the control's own property page (a class of its own, for 32-bit
-// hosts), and the type library ZAVOVO with its interfaces in both views. No
-// component category is registered: the control is marked neither safe for scripting nor safe
-// for initialisation.
+// Self-registration of the ocx from the one table of its registry entries (registry_table.h), in
+// its own registry view: nydraX1.ocx registers the class nydra as an ActiveX control for 32-bit
+// hosts and the same class through the system's DLL surrogate for 64-bit hosts; nydraX1_64.ocx
+// registers it as an ActiveX control for 64-bit hosts. Each registers the control's own property
+// page (a class of its own) and the type library ZAVOVO in its form (win32, win64) with its
+// interfaces. No component category is registered: the control is marked neither safe for
+// scripting nor safe for initialisation.
 //
 // Registering writes every row into each view it names that the system has; when a write fails,
 // only what this call changed is undone (keys it created, values it set or replaced) and the
-// registry's error is returned. Unregistering
-// removes the rows' values and the keys they leave empty, group by group, and only the groups that
-// name this module: a stale copy of the ocx elsewhere leaves the live registration alone.
+// registry's error is returned. Unregistering removes the rows' values and the keys they leave
+// empty, group by group, and only the groups that name this module: a stale copy of the ocx
+// elsewhere leaves the live registration alone. The values that both modules write alike (the
+// ProgID, the class's name in the 64-bit view, the library's key, the interfaces) stay while the
+// other module is registered, so that either can be unregistered first.
 #include <windows.h>
 #include <oleauto.h>
 #include <olectl.h>
@@ -41,10 +44,13 @@ struct ViewAccess {
     REGSAM flag;
 };
 
+// This module, by its bitness.
+constexpr registry::Module kThisModule = sizeof(void*) == 8 ? registry::Module::kOcx64 : registry::Module::kOcx32;
+
 std::vector<ViewAccess> SystemViews() {
     BOOL wow64 = FALSE;
     if (!IsWow64Process(GetCurrentProcess(), &wow64)) wow64 = FALSE;
-    if (!wow64) return {{registry::kView32, 0}};
+    if (kThisModule == registry::Module::kOcx32 && !wow64) return {{registry::kView32, 0}};
     return {{registry::kView32, KEY_WOW64_32KEY}, {registry::kView64, KEY_WOW64_64KEY}};
 }
 
@@ -161,12 +167,13 @@ bool BelongsToThisModule(const std::vector<registry::Row>& rows, registry::Group
 
 size_t Depth(const std::wstring& key) { return std::count(key.begin(), key.end(), L'\\'); }
 
-// The keys that removing a group may delete once they are empty: its rows' keys and their parents,
-// but not the shared folders at the top of HKCR (CLSID, AppID, TypeLib, Interface). Deepest first.
-std::vector<std::wstring> KeysOf(const std::vector<registry::Row>& rows, registry::Group group) {
+// The keys that removing a group may delete from a view once they are empty: its rows' keys in
+// that view and their parents, but not the shared folders at the top of HKCR (CLSID, AppID,
+// TypeLib, Interface). Deepest first.
+std::vector<std::wstring> KeysOf(const std::vector<registry::Row>& rows, registry::Group group, registry::View view) {
     std::vector<std::wstring> keys;
     for (const registry::Row& row : rows) {
-        if (row.group != group) continue;
+        if (row.group != group || !(row.views & view)) continue;
         keys.push_back(row.key);
         for (size_t slash = row.key.rfind(L'\\'); slash != std::wstring::npos && slash > 0;
              slash = row.key.rfind(L'\\', slash - 1)) {
@@ -196,20 +203,34 @@ HRESULT DeleteIfEmpty(const std::wstring& path, REGSAM view) {
     return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND ? S_OK : HRESULT_FROM_WIN32(status);
 }
 
-// Removes the group's values and the keys they leave empty.
+// Whether the other module (the ocx of the other bitness) is registered: its class has an
+// in-process server in its own view.
+bool OtherModuleRegistered(const std::vector<ViewAccess>& views) {
+    const registry::View other = registry::ViewOf(registry::OtherThan(kThisModule));
+    for (const ViewAccess& view : views) {
+        unique_hkey key;
+        if (view.view == other && Open(registry::InProcessServerKey(), KEY_QUERY_VALUE | view.flag, key) == ERROR_SUCCESS)
+            return true;
+    }
+    return false;
+}
+
+// Removes the group's values and the keys they leave empty; the values that the other module
+// writes too stay while it is registered (keep_shared).
 HRESULT RemoveGroup(const std::vector<registry::Row>& rows, registry::Group group,
-                    const std::vector<ViewAccess>& views) {
+                    const std::vector<ViewAccess>& views, bool keep_shared) {
     HRESULT result = S_OK;
     for (const ViewAccess& view : views) {
         for (const registry::Row& row : rows) {
             if (row.group != group || !(row.views & view.view) || !row.has_value) continue;
+            if (keep_shared && (row.shared_views & view.view)) continue;
             unique_hkey key;
             if (Open(row.key, KEY_SET_VALUE | view.flag, key) != ERROR_SUCCESS) continue;
             const LSTATUS status = RegDeleteValueW(key.get(), row.name.c_str());
             if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND && SUCCEEDED(result))
                 result = HRESULT_FROM_WIN32(status);
         }
-        for (const std::wstring& key : KeysOf(rows, group)) {
+        for (const std::wstring& key : KeysOf(rows, group, view.view)) {
             const HRESULT hr = DeleteIfEmpty(key, view.flag);
             if (FAILED(hr) && SUCCEEDED(result)) result = hr;
         }
@@ -221,7 +242,7 @@ HRESULT RemoveGroup(const std::vector<registry::Row>& rows, registry::Group grou
 std::vector<registry::Row> ThisModulesRows() {
     const std::wstring module_path = nydrax1::server::ModulePath();
     if (module_path.empty()) return {};
-    return registry::Rows(module_path, registry::FolderOf(module_path));
+    return registry::Rows(kThisModule, module_path, registry::FolderOf(module_path));
 }
 
 }  // namespace
@@ -236,10 +257,14 @@ extern "C" HRESULT __stdcall DllUnregisterServer() try {
     const bool class_ours = BelongsToThisModule(rows, registry::Group::kClass, views);
     const bool progid_ours = class_ours && BelongsToThisModule(rows, registry::Group::kProgId, views);
     const bool page_ours = BelongsToThisModule(rows, registry::Group::kPropertyPage, views);
-    const HRESULT library = library_ours ? RemoveGroup(rows, registry::Group::kTypeLibrary, views) : S_OK;
-    const HRESULT progid = progid_ours ? RemoveGroup(rows, registry::Group::kProgId, views) : S_OK;
-    const HRESULT classes = class_ours ? RemoveGroup(rows, registry::Group::kClass, views) : S_OK;
-    const HRESULT page = page_ours ? RemoveGroup(rows, registry::Group::kPropertyPage, views) : S_OK;
+    const bool keep_shared = OtherModuleRegistered(views);
+    const auto remove = [&](bool ours, registry::Group group) {
+        return ours ? RemoveGroup(rows, group, views, keep_shared) : S_OK;
+    };
+    const HRESULT library = remove(library_ours, registry::Group::kTypeLibrary);
+    const HRESULT progid = remove(progid_ours, registry::Group::kProgId);
+    const HRESULT classes = remove(class_ours, registry::Group::kClass);
+    const HRESULT page = remove(page_ours, registry::Group::kPropertyPage);
     if (FAILED(library)) return SELFREG_E_TYPELIB;
     if (FAILED(progid) || FAILED(classes) || FAILED(page)) return SELFREG_E_CLASS;
     return S_OK;

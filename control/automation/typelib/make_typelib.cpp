@@ -253,7 +253,10 @@ HRESULT WriteLibrary(const wchar_t* file) {
     }
 
     ComPtr<ICreateTypeLib2> lib;
-    RETURN_IF_FAILED(CreateTypeLib2(SYS_WIN32, file, &lib));
+    // The library in the form of the ocx that embeds it: this program is built for the ocx's
+    // bitness (win32 or win64; the same types, identifiers and layout otherwise).
+    constexpr SYSKIND kSysKind = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
+    RETURN_IF_FAILED(CreateTypeLib2(kSysKind, file, &lib));
     RETURN_IF_FAILED(lib->SetName(const_cast<LPOLESTR>(L"ZAVOVO")));
     RETURN_IF_FAILED(lib->SetGuid(LIBID_ZAVOVO));
     RETURN_IF_FAILED(lib->SetVersion(kZavovoVersionMajor, kZavovoVersionMinor));

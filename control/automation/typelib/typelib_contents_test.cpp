@@ -359,7 +359,7 @@ TEST_F(TypeLibrary, LibraryAttributes) {
     ASSERT_EQ(lib_->GetLibAttr(&attr), S_OK);
     EXPECT_TRUE(IsEqualGUID(attr->guid, GuidFromText(NYDRA_LIBID_TEXT)));
     EXPECT_EQ(attr->lcid, 0u);
-    EXPECT_EQ(attr->syskind, SYS_WIN32);
+    EXPECT_EQ(attr->syskind, sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32) << "the form of the ocx's bitness";
     EXPECT_EQ(attr->wMajorVerNum, 1);
     EXPECT_EQ(attr->wMinorVerNum, 0);
     // LIBFLAG_FHASDISKIMAGE is the loader's: it says the library was read from a file.
@@ -547,7 +547,9 @@ void ExpectConstants(ITypeInfo* info, const ConstantRow (&rows)[N]) {
     TypeAttr attr(info);
     ASSERT_EQ(attr->cVars, N);
     EXPECT_EQ(attr->cFuncs, 0);
-    EXPECT_EQ(attr->cbSizeInstance, 4u) << "32-bit values";
+    // The constants are 32-bit values (VT_I4, below) in both forms; the platform's writer gives an
+    // enumeration of the win64 form the size of a pointer.
+    EXPECT_EQ(attr->cbSizeInstance, sizeof(void*)) << "the size of an enumeration in the library's form";
     for (UINT i = 0; i < N; ++i) {
         SCOPED_TRACE(testing::Message() << "constant " << i);
         VARDESC* v = nullptr;

@@ -1,13 +1,13 @@
-// A 64-bit client of the 32-bit nydraX1.ocx, as a 64-bit script host or office macro uses it:
-// created by its ProgID with CLSCTX_ALL, which the system serves out of process from its DLL
-// surrogate (syswow64\dllhost.exe), since the class has no 64-bit in-process server. Members
-// late-bound by name and early-bound through _nydra (marshalled from the type library), errors
-// with their number and description, TimerNydra with its by-reference arguments and the
-// property-changed notifications all cross the process boundary.
+// A 64-bit client of the control, as a 64-bit script host or office macro uses it: created by its
+// ProgID with CLSCTX_ALL, which loads nydraX1_64.ocx into this process. Members late-bound by name
+// and early-bound through _nydra, errors with their number and description (error info included),
+// TimerNydra with its by-reference arguments and the property-changed notifications, and the
+// driver's calls, which the control carries to its 32-bit driver host. The same class asked for
+// out of process (CLSCTX_LOCAL_SERVER) is served by the system's DLL surrogate.
 //
-// The surrogate loads the stand-in driver installed in syswow64. Its settings and journal reach it
-// through the environment, which it inherits from this process when COM starts it. The tests named
-// MissingDriver.* run with the driver library disabled (WINEDLLOVERRIDES=nydracomm32=d).
+// The driver host (and the surrogate) loads the stand-in driver installed in syswow64. Its
+// settings and journal reach it through the environment, which it inherits from this process. The
+// tests named MissingDriver.* run with the driver library disabled (WINEDLLOVERRIDES=nydracomm32=d).
 #include <windows.h>
 #include <ocidl.h>
 #include <olectl.h>
@@ -33,7 +33,7 @@ constexpr wchar_t kDriverSettings[] = L"ea0=const:32768;ea1=const:4096";
 std::wstring JournalPath() {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    return std::wstring(temp) + L"nydraX1_surrogate_journal.txt";
+    return std::wstring(temp) + L"nydraX1_client64_journal.txt";
 }
 
 std::string Journal() {
@@ -43,7 +43,7 @@ std::string Journal() {
     return text.str();
 }
 
-// Before the first test starts the surrogate.
+// Before the first test starts the driver host or the surrogate.
 class DriverEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -91,25 +91,19 @@ public:
 
 std::vector<Variant> Args(std::initializer_list<Variant> values) { return std::vector<Variant>(values); }
 
-ComPtr<IDispatch> CreateByProgId() {
+ComPtr<IDispatch> CreateByProgId(DWORD context = CLSCTX_ALL) {
     CLSID clsid = GUID_NULL;
     EXPECT_EQ(CLSIDFromProgID(L"ZAVOVO.nydra", &clsid), S_OK) << "the ProgID in the 64-bit view";
     EXPECT_TRUE(IsEqualCLSID(clsid, CLSID_nydra));
     ComPtr<IDispatch> dispatch;
-    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&dispatch)), S_OK);
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, context, IID_PPV_ARGS(&dispatch)), S_OK);
     return dispatch;
 }
 
-// The description of the thread's error info. Wine 8's cross-process calls do not carry the
-// server's error info (IErrorInfo) back to the client: there is none after an early-bound call,
-// and the test then accepts its absence; when there is one, it must be the control's. Late-bound
-// calls carry the description in EXCEPINFO, which every script host reads.
-std::wstring ErrorInfoDescription(const std::wstring& expected) {
+// The description of the thread's error info after an early-bound call.
+std::wstring ErrorInfoDescription() {
     ComPtr<IErrorInfo> info;
-    if (GetErrorInfo(0, &info) != S_OK || !info) {
-        std::printf("no error info after the early-bound call (Wine does not carry it across processes)\n");
-        return expected;
-    }
+    if (GetErrorInfo(0, &info) != S_OK || !info) return L"<no error info>";
     BSTR description = nullptr;
     info->GetDescription(&description);
     const std::wstring text = description ? description : L"";
@@ -117,7 +111,7 @@ std::wstring ErrorInfoDescription(const std::wstring& expected) {
     return text;
 }
 
-// An error raised in the surrogate, as a late-bound call sees it (EXCEPINFO) and as an early-bound
+// An error raised by the control, as a late-bound call sees it (EXCEPINFO) and as an early-bound
 // call sees it (the HRESULT and the thread's error info).
 void ExpectError(const Call& late, const std::function<HRESULT()>& early, unsigned long number,
                  const std::wstring& description) {
@@ -126,10 +120,10 @@ void ExpectError(const Call& late, const std::function<HRESULT()>& early, unsign
     EXPECT_EQ(late.description, description);
     SetErrorInfo(0, nullptr);
     EXPECT_EQ(early(), static_cast<HRESULT>(number));
-    EXPECT_EQ(ErrorInfoDescription(description), description);
+    EXPECT_EQ(ErrorInfoDescription(), description);
 }
 
-class Surrogate : public ::testing::Test {
+class InProcess : public ::testing::Test {
 protected:
     void SetUp() override {
         dispatch_ = CreateByProgId();
@@ -149,17 +143,16 @@ protected:
     ComPtr<IDispatch> dispatch_;
 };
 
-TEST_F(Surrogate, CreatesTheControlOutOfProcess) {
-    EXPECT_EQ(GetModuleHandleW(L"nydraX1.ocx"), nullptr) << "not loaded into this 64-bit process";
+TEST_F(InProcess, CreatesTheControlInThisProcess) {
+    EXPECT_NE(GetModuleHandleW(L"nydraX1_64.ocx"), nullptr) << "nydraX1_64.ocx loaded into this 64-bit process";
+    EXPECT_EQ(GetModuleHandleW(L"nydraX1.ocx"), nullptr);
     ComPtr<IClientSecurity> proxy;
-    EXPECT_EQ(dispatch_.As(&proxy), S_OK) << "a proxy of an object in another process";
-    ComPtr<IDispatch> in_process;
-    EXPECT_EQ(CoCreateInstance(CLSID_nydra, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&in_process)),
-              REGDB_E_CLASSNOTREG)
-        << "no in-process server in the 64-bit view";
+    EXPECT_EQ(dispatch_.As(&proxy), E_NOINTERFACE) << "the object itself, not a proxy";
+    ComPtr<IOleObject> control;
+    EXPECT_EQ(dispatch_.As(&control), S_OK) << "an ActiveX control that a form can place";
 }
 
-TEST_F(Surrogate, CallsMembersLateBoundByName) {
+TEST_F(InProcess, CallsMembersLateBoundByName) {
     const DISPID lire_ea = IdOf(dispatch_.Get(), L"lireea");
     EXPECT_EQ(lire_ea, kDispidLireEA);
     EXPECT_EQ(Show(Method(dispatch_.Get(), lire_ea, Args({Variant(0L)})).result), L"I4:32768");
@@ -169,12 +162,12 @@ TEST_F(Surrogate, CallsMembersLateBoundByName) {
     EXPECT_EQ(Show(Get(dispatch_.Get(), IdOf(dispatch_.Get(), L"VOIE")).result), L"I4:1");
     EXPECT_EQ(Show(Get(dispatch_.Get(), IdOf(dispatch_.Get(), L"valeur")).result), L"I4:4096");
     EXPECT_EQ(Show(Get(dispatch_.Get(), IdOf(dispatch_.Get(), L"ROM")).result), L"BSTR:NYDRAKRT(simulation)v1.0")
-        << "the identification that the connection in the surrogate read, cleaned of its spaces";
+        << "the identification that the connection read through the driver host, cleaned of its spaces";
 }
 
-TEST_F(Surrogate, CallsMembersEarlyBoundThroughTheTypeLibrary) {
+TEST_F(InProcess, CallsMembersEarlyBound) {
     ComPtr<_nydra> control;
-    ASSERT_EQ(dispatch_.As(&control), S_OK) << "_nydra marshalled by the universal marshaller";
+    ASSERT_EQ(dispatch_.As(&control), S_OK);
     long reading = 0;
     EXPECT_EQ(control->LireEA(0, &reading), S_OK);
     EXPECT_EQ(reading, 32768);
@@ -195,7 +188,7 @@ TEST_F(Surrogate, CallsMembersEarlyBoundThroughTheTypeLibrary) {
     EXPECT_EQ(Show(Get(dispatch_.Get(), kDispidCalMax).result), L"R4:5");
 }
 
-TEST_F(Surrogate, ErrorsKeepTheirNumberAndDescription) {
+TEST_F(InProcess, ErrorsKeepTheirNumberAndDescription) {
     ComPtr<_nydra> control;
     ASSERT_EQ(dispatch_.As(&control), S_OK);
     ExpectError(Let(dispatch_.Get(), kDispidInterval, Variant(-1L)), [&] { return control->put_Interval(-1); },
@@ -205,9 +198,9 @@ TEST_F(Surrogate, ErrorsKeepTheirNumberAndDescription) {
     EXPECT_EQ(interval, 0) << "nothing applied";
 }
 
-// The control's timer ticks in the surrogate's apartment; the events reach this process's sink
-// through its message loop, keep their period, and what the sink assigns reaches the control.
-TEST_F(Surrogate, RaisesTimerNydraAndPropertyNotificationsAcrossTheProcessBoundary) {
+// The control's timer ticks on this thread's message loop; the events keep their period, and what
+// the sink assigns reaches the control.
+TEST_F(InProcess, RaisesTimerNydraAndPropertyNotifications) {
     const ComPtr<EventSink> events(new EventSink);
     const ComPtr<PropertySink> notifications(new PropertySink);
     DWORD event_cookie = 0, notify_cookie = 0;
@@ -256,9 +249,8 @@ TEST_F(Surrogate, RaisesTimerNydraAndPropertyNotificationsAcrossTheProcessBounda
     EXPECT_EQ(notifications->refs(), 1u);
 }
 
-// Releasing the last reference in this process destroys the control in the surrogate, which
-// tells the driver to disconnect.
-TEST(SurrogateRelease, ReleasingTheLastReferenceEndsTheControl) {
+// Releasing the last reference destroys the control, which tells the driver to disconnect.
+TEST(InProcessRelease, ReleasingTheLastReferenceEndsTheControl) {
     ComPtr<IDispatch> dispatch = CreateByProgId();
     ASSERT_NE(dispatch, nullptr);
     ComPtr<_nydra> control;
@@ -274,7 +266,43 @@ TEST(SurrogateRelease, ReleasingTheLastReferenceEndsTheControl) {
     EXPECT_NE(after.substr(before.size()).find("Deconnecter"), std::string::npos) << after.substr(before.size());
 }
 
-TEST(MissingDriver, ReadingsFailWithError53AcrossTheProcessBoundary) {
+// A 64-bit client that asks for the class out of process gets it from the system's DLL surrogate
+// (the 32-bit ocx's AppID), which loads the control, the driver host or the driver in its own
+// process: members late and early bound, errors with their number, events across the boundary.
+TEST(Surrogate, AnExplicitOutOfProcessRequestIsServedByTheSurrogate) {
+    ComPtr<IDispatch> dispatch = CreateByProgId(CLSCTX_LOCAL_SERVER);
+    ASSERT_NE(dispatch, nullptr);
+    ComPtr<IClientSecurity> proxy;
+    EXPECT_EQ(dispatch.As(&proxy), S_OK) << "a proxy of an object in another process";
+    EXPECT_EQ(Show(Method(dispatch.Get(), IdOf(dispatch.Get(), L"lireea"), Args({Variant(0L)})).result), L"I4:32768");
+    ComPtr<_nydra> control;
+    ASSERT_EQ(dispatch.As(&control), S_OK) << "_nydra marshalled by the universal marshaller";
+    long reading = 0;
+    EXPECT_EQ(control->LireEA(1, &reading), S_OK);
+    EXPECT_EQ(reading, 4096);
+    // Wine does not carry the server's error info across processes: the number and, late-bound,
+    // the description do.
+    const Call late = Let(dispatch.Get(), kDispidInterval, Variant(-1L));
+    EXPECT_EQ(late.hr, DISP_E_EXCEPTION);
+    EXPECT_EQ(late.scode, static_cast<HRESULT>(0x800A017C));
+    EXPECT_EQ(late.description, L"Invalid property value");
+    EXPECT_EQ(control->put_Interval(-1), static_cast<HRESULT>(0x800A017C));
+
+    const ComPtr<EventSink> events(new EventSink);
+    ComPtr<IConnectionPointContainer> container;
+    ASSERT_EQ(dispatch.As(&container), S_OK);
+    ComPtr<IConnectionPoint> point;
+    ASSERT_EQ(container->FindConnectionPoint(DIID___nydra, &point), S_OK);
+    DWORD cookie = 0;
+    ASSERT_EQ(point->Advise(events.Get(), &cookie), S_OK);
+    ASSERT_EQ(Let(dispatch.Get(), kDispidInterval, Variant(50L)).hr, S_OK);
+    EXPECT_TRUE(PumpMessagesUntil([&] { return events->timer_events.size() >= 3; }, 10000)) << "TimerNydra crosses";
+    ASSERT_EQ(Let(dispatch.Get(), kDispidInterval, Variant(0L)).hr, S_OK);
+    EXPECT_EQ(point->Unadvise(cookie), S_OK);
+    for (const EventSink::TimerEvent& event : events->timer_events) EXPECT_EQ(event.valeur, 32768);
+}
+
+TEST(MissingDriver, ReadingsFailWithError53) {
     ComPtr<IDispatch> dispatch = CreateByProgId();
     ASSERT_NE(dispatch, nullptr);
     ComPtr<_nydra> control;
