@@ -201,9 +201,11 @@ TEST_F(DriverHost, KilledMidAcquisitionGivesFailedReadingsThenTheControlRecovers
     EXPECT_NE(next, 0u);
     EXPECT_NE(next, host);
     EXPECT_EQ(ReadChannel(control.Get(), 0), 1280);
-    point->Unadvise(cookie);
+    EXPECT_EQ(point->Unadvise(cookie), S_OK);
+    point.Reset();
+    points.Reset();
     control.Reset();
-    EXPECT_TRUE(NoDriverHostOf(kSelf, 10000));
+    EXPECT_TRUE(NoDriverHostOf(kSelf, 10000)) << "the control was released";
 }
 
 // A direct reading whose driver host dies during the call: the call answers a failed reading and
