@@ -14,7 +14,7 @@ using com::unique_kernel_handle;
 using unique_view = com::unique_handle<void*, UnmapViewOfFile>;
 
 // How long a driver host asked to quit may take before it is ended.
-constexpr DWORD kQuitWaitMilliseconds = 2000;
+constexpr DWORD kQuitWaitMilliseconds = 5000;
 
 std::wstring FolderOf(const std::wstring& path) {
     const std::size_t separator = path.find_last_of(L"\\/");
