@@ -23,7 +23,7 @@ fi
 pid_of() {
     local pid found=""
     for pid in $(ls /proc | grep -E '^[0-9]+$' | sort -n); do
-        tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null | grep -qi -- "$1" && found=$pid
+        tr '\0' ' ' 2>/dev/null < "/proc/$pid/cmdline" | grep -qi -- "$1" && found=$pid
     done
     echo "$found"
 }
@@ -47,7 +47,7 @@ grep -q measuring "$output" || { cat "$output" >&2; echo "measure_cpu: the form 
 sleep 1  # past the first readings, which start the driver host
 host=$(pid_of 'cpu_form_host.exe')
 driver_host=$(pid_of 'nydraDriverHost32.exe')
-server=$(pgrep -n -x wineserver || true)
+server=$(pgrep -n wineserver || true)
 [ -n "$host" ] && [ -n "$driver_host" ] || { echo "measure_cpu: host $host, driver host $driver_host not found" >&2; exit 1; }
 
 declare -A before
