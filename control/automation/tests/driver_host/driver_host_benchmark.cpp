@@ -5,11 +5,16 @@
 //     answered through shared memory and two events (the driver host client's Ping, to a driver
 //     host of its own started from the same program as the control's), the least that any
 //     crossing costs;
+//   - lisEA(0) through that driver host without the control: the round trip plus the driver's own
+//     cost (the stand-in driver checks its exclusive use with a named mutex at every reading,
+//     itself two calls to the Wine server), which a control in any process pays;
 //   - the same late-bound LireEA on a control created out of process (CLSCTX_LOCAL_SERVER): the
 //     32-bit control in the system's DLL surrogate, the way 64-bit hosts had before.
-// Rounds of N calls alternate between the three; the best and the median round of each are
+// Rounds of N calls alternate between the four; the best and the median round of each are
 // reported in microseconds per call, with the in-process call against the bare round trip. The
-// driver is the 32-bit stand-in beside this program, which answers at once.
+// driver host loads the nydracomm32.dll beside this program: the test run places a copy beside
+// the test driver, whose answers are fixed and immediate; the build's own copy lies beside the
+// stand-in driver. The surrogate loads the stand-in driver installed in syswow64.
 //
 // Usage: driver_host_benchmark [CALLS_PER_ROUND [ROUNDS]]   (default 2000 and 7)
 #include <windows.h>
@@ -96,12 +101,13 @@ int main(int argc, char** argv) {
         Way ways[] = {
             {"late-bound LireEA(EA0), in process (driver host)", [&] { return LateBoundLireEA(in_process.Get()); }, {}},
             {"bare round trip, 64-bit to 32-bit process", [&] { return bare.Ping(); }, {}},
+            {"lisEA(0) through a driver host, without the control", [&] { return bare.lisEA(0) >= 0; }, {}},
             {"late-bound LireEA(EA0), DLL surrogate", [&] { return LateBoundLireEA(surrogate.Get()); }, {}},
         };
         for (int round = 0; round < rounds && status == 0; ++round) {
             for (Way& way : ways) {
                 // The surrogate's calls cost about ten times more: fewer of them keep the rounds alike.
-                const int count = &way == &ways[2] ? std::max(calls / 10, 1) : calls;
+                const int count = &way == &ways[3] ? std::max(calls / 10, 1) : calls;
                 const double ns = NanosecondsPerCall(way.call, count);
                 if (ns < 0) {
                     status = Fail(way.name, E_FAIL);
@@ -118,6 +124,10 @@ int main(int argc, char** argv) {
                 std::printf("  %-52s %10.1f %10.1f\n", way.name, Best(way.rounds) / 1000, Median(way.rounds) / 1000);
             std::printf("  in process / bare round trip                         %10.2f %10.2f\n",
                         Best(ways[0].rounds) / Best(ways[1].rounds), Median(ways[0].rounds) / Median(ways[1].rounds));
+            std::printf("  in process / lisEA without the control               %10.2f %10.2f\n",
+                        Best(ways[0].rounds) / Best(ways[2].rounds), Median(ways[0].rounds) / Median(ways[2].rounds));
+            std::printf("  DLL surrogate / in process                           %10.2f %10.2f\n",
+                        Best(ways[3].rounds) / Best(ways[0].rounds), Median(ways[3].rounds) / Median(ways[0].rounds));
         }
     }
     CoUninitialize();
