@@ -1,18 +1,23 @@
-// Writes the registry entries of the ocx's registration, from the table that DllRegisterServer
-// writes (control/registration/registry_table.h), as WiX includes for one installer package. A
-// program of the build machine (the table is portable):
+// Writes the registry entries of the ocx files' registration, from the table that
+// DllRegisterServer writes (control/registration/registry_table.h), as WiX includes for one
+// installer package. A program of the build machine (the table is portable):
 //   make_registration_wxi <folder> x86|x64
 // writes into <folder>:
-//   registration32.wxi      RegistryValue elements for the 32-bit component of nydraX1.ocx
-//   registration64.wxi      those of the x64 package's 64-bit component (the first value is its
-//                           key path); none in the x86 package, which cannot write the 64-bit view
-//   registration_views.wxi  defines View64 as yes when there are 64-bit entries, no otherwise
-// In the x64 package, an entry of both views under a key that the two views share (all of
-// HKEY_CLASSES_ROOT but the keys that 64-bit Windows redirects, CLSID and Interface among them)
-// is written once, by the 64-bit component: it is one entry of the registry.
-// The ocx's path and folder are Windows Installer's formatted texts for the installed file and
-// its folder (nydraX1.wxs names them); every other text is escaped, so that it is written as is.
+//   registration32.wxi   RegistryValue elements for the 32-bit component of nydraX1.ocx
+//   registration64.wxi   those of the x64 package's 64-bit component of nydraX1_64.ocx; none in
+//                        the x86 package, which cannot write the 64-bit view
+// The x86 package registers nydraX1.ocx in the 32-bit view. The x64 package registers both ocx
+// files as their regsvr32 registrations do together: each value once, in the component of its
+// view; a value under a key that the two views share (all of HKEY_CLASSES_ROOT but the keys that
+// 64-bit Windows redirects, CLSID and Interface among them) is one entry of the registry, written
+// by the 64-bit component, with nydraX1_64.ocx's value where the two differ (the library's
+// HELPDIR), as registering it last leaves it.
+// The ocx files' paths and folders are Windows Installer's formatted texts for the installed files
+// and their folders (nydraX1.wxs names them); every other text is escaped, so that it is written
+// as is.
+#include <algorithm>
 #include <cstdio>
+#include <cwctype>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -23,12 +28,26 @@ namespace {
 
 using nydrax1::registry::Row;
 
-// Stand for the module's path and folder in the table's texts until they are written.
-const std::wstring kModulePath = L"\x1" L"path\x1";
-const std::wstring kModuleFolder = L"\x1" L"folder\x1";
-// nydraX1.wxs: the File Id of the ocx, and its folder (always this one in the program files).
-const std::string kInstalledPath = "[#nydraX1.ocx]";
-const std::string kInstalledFolder = "[ProgramFilesFolder]nydraX1";
+using nydrax1::registry::Module;
+
+// What stands for a module's path and folder in the table's texts until they are written, and
+// what is written for them: the File Id of the ocx in nydraX1.wxs, and its folder (always this one
+// in the program files).
+struct Placeholder {
+    std::wstring in_table;
+    std::string installed;
+};
+const Placeholder kPlaceholders[] = {
+    {L"\x1" L"path32\x1", "[#nydraX1.ocx]"},
+    {L"\x1" L"folder32\x1", "[ProgramFilesFolder]nydraX1"},
+    {L"\x1" L"path64\x1", "[#nydraX1_64.ocx]"},
+    {L"\x1" L"folder64\x1", "[ProgramFiles64Folder]nydraX1"},
+};
+
+std::vector<Row> RowsOf(Module module) {
+    const bool is_32 = module == Module::kOcx32;
+    return nydrax1::registry::Rows(module, kPlaceholders[is_32 ? 0 : 2].in_table, kPlaceholders[is_32 ? 1 : 3].in_table);
+}
 
 void AppendUtf8(std::string& out, unsigned code) {
     if (code >= 0x10000) {
@@ -54,28 +73,29 @@ void AppendUtf8(std::string& out, unsigned code) {
 std::string Formatted(const std::wstring& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text.compare(i, kModulePath.size(), kModulePath) == 0) {
-            out += kInstalledPath;
-            i += kModulePath.size() - 1;
-        } else if (text.compare(i, kModuleFolder.size(), kModuleFolder) == 0) {
-            out += kInstalledFolder;
-            i += kModuleFolder.size() - 1;
-        } else {
-            switch (text[i]) {
-                case L'[': out += "[\\[]"; break;
-                case L']': out += "[\\]]"; break;
-                case L'&': out += "&amp;"; break;
-                case L'<': out += "&lt;"; break;
-                case L'>': out += "&gt;"; break;
-                case L'"': out += "&quot;"; break;
-                default: {
-                    unsigned code = static_cast<unsigned>(text[i]);
-                    // A character beyond 16 bits is a pair of UTF-16 units.
-                    if (code >= 0xD800 && code < 0xDC00 && i + 1 < text.size()) {
-                        code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<unsigned>(text[++i]) - 0xDC00);
-                    }
-                    AppendUtf8(out, code);
+        const Placeholder* placeholder = nullptr;
+        for (const Placeholder& candidate : kPlaceholders) {
+            if (text.compare(i, candidate.in_table.size(), candidate.in_table) == 0) placeholder = &candidate;
+        }
+        if (placeholder) {
+            out += placeholder->installed;
+            i += placeholder->in_table.size() - 1;
+            continue;
+        }
+        switch (text[i]) {
+            case L'[': out += "[\\[]"; break;
+            case L']': out += "[\\]]"; break;
+            case L'&': out += "&amp;"; break;
+            case L'<': out += "&lt;"; break;
+            case L'>': out += "&gt;"; break;
+            case L'"': out += "&quot;"; break;
+            default: {
+                unsigned code = static_cast<unsigned>(text[i]);
+                // A character beyond 16 bits is a pair of UTF-16 units.
+                if (code >= 0xD800 && code < 0xDC00 && i + 1 < text.size()) {
+                    code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<unsigned>(text[++i]) - 0xDC00);
                 }
+                AppendUtf8(out, code);
             }
         }
     }
@@ -90,20 +110,53 @@ const char kHeader[] =
 // Which component of the package writes a row.
 enum class Component { k32, k64 };
 
-bool WrittenBy(const Row& row, Component component, bool x64) {
-    using nydrax1::registry::kView32;
-    using nydrax1::registry::kView64;
-    if (component == Component::k64) return x64 && (row.views & kView64);
-    if (!(row.views & kView32)) return false;
-    return !x64 || !(row.views & kView64) || nydrax1::registry::Redirected(row.key);
+// A value as one component writes it.
+struct Entry {
+    Component component;
+    Row row;
+};
+
+bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
+    return true;
 }
 
-// The component's rows as RegistryValue elements under HKEY_CLASSES_ROOT.
-std::string Values(const std::vector<Row>& rows, Component component, bool x64) {
+// The package's values: in the x86 package nydraX1.ocx's in the 32-bit view; in the x64 package
+// both ocx files' in both views, each value once.
+std::vector<Entry> Entries(bool x64) {
+    using nydrax1::registry::kView32;
+    using nydrax1::registry::kView64;
+    std::vector<Entry> entries;
+    for (const Module module : {Module::kOcx32, Module::kOcx64}) {
+        if (module == Module::kOcx64 && !x64) continue;
+        for (const Row& row : RowsOf(module)) {
+            for (const unsigned view : {kView32, kView64}) {
+                if (!(row.views & view) || (view == kView64 && !x64)) continue;
+                const Component component =
+                    !x64 || (view == kView32 && nydrax1::registry::Redirected(row.key)) ? Component::k32 : Component::k64;
+                auto same = std::find_if(entries.begin(), entries.end(), [&](const Entry& entry) {
+                    return entry.component == component && SameIgnoringCase(entry.row.key, row.key) &&
+                           SameIgnoringCase(entry.row.name, row.name) && entry.row.has_value == row.has_value;
+                });
+                if (same == entries.end()) {
+                    entries.push_back({component, row});
+                } else if (module == Module::kOcx64) {
+                    same->row.value = row.value;  // registered last
+                }
+            }
+        }
+    }
+    return entries;
+}
+
+// The component's values as RegistryValue elements under HKEY_CLASSES_ROOT.
+std::string Values(const std::vector<Entry>& entries, Component component) {
     std::string out;
-    bool key_path = component == Component::k64;
-    for (const Row& row : rows) {
-        if (!WrittenBy(row, component, x64)) continue;
+    for (const Entry& entry : entries) {
+        if (entry.component != component) continue;
+        const Row& row = entry.row;
         out += "  <RegistryValue Root=\"HKCR\" Key=\"" + Formatted(row.key) + "\"";
         if (!row.has_value) {
             // A key with no value of its own: "*" creates it with the component and removes it
@@ -112,10 +165,7 @@ std::string Values(const std::vector<Row>& rows, Component component, bool x64) 
             continue;
         }
         if (!row.name.empty()) out += " Name=\"" + Formatted(row.name) + "\"";
-        out += " Type=\"string\" Value=\"" + Formatted(row.value) + "\"";
-        if (key_path) out += " KeyPath=\"yes\"";
-        key_path = false;
-        out += "/>\n";
+        out += " Type=\"string\" Value=\"" + Formatted(row.value) + "\"/>\n";
     }
     return out;
 }
@@ -137,13 +187,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
-    const bool x64 = platform == "x64";
-    const std::vector<Row> rows = nydrax1::registry::Rows(nydrax1::registry::Module::kOcx32, kModulePath, kModuleFolder);
-    const std::string view64 = Values(rows, Component::k64, x64);
-    if (!Write(folder + "/registration32.wxi", Values(rows, Component::k32, x64)) ||
-        !Write(folder + "/registration64.wxi", view64) ||
-        !Write(folder + "/registration_views.wxi",
-               std::string("  <?define View64 = ") + (view64.empty() ? "no" : "yes") + "?>\n")) {
+    const std::vector<Entry> entries = Entries(platform == "x64");
+    if (!Write(folder + "/registration32.wxi", Values(entries, Component::k32)) ||
+        !Write(folder + "/registration64.wxi", Values(entries, Component::k64))) {
         fputs("make_registration_wxi: cannot write the include files\n", stderr);
         return 1;
     }

@@ -6,11 +6,14 @@
 #   x86, x64          the package with the stand-in driver selected (ADDLOCAL), in a prefix of its
 #                     platform: files, the all-users Start menu's shortcuts, a VBScript sample
 #                     reading a channel, the demo showing a reading and nydraScope recording
-#                     unattended from the installed folder, with no regsvr32 (x64: also a 64-bit
-#                     client, through the DLL surrogate); uninstalling restores the prefix
+#                     unattended from the installed folder, with no regsvr32 (x64: also
+#                     nydraX1_64.ocx and the driver host in the 64-bit program files, both ocx files
+#                     registered in their views, a 64-bit client that loads nydraX1_64.ocx in its
+#                     process and reads, the 64-bit cscript reading); uninstalling restores the prefix
 #   x86.no_driver, x64.no_driver
 #                     the default features: no driver installed, the sample gets error 53 and
-#                     the demo shows it; uninstalling restores the prefix
+#                     the demo shows it (x64: the 64-bit client too, in process); uninstalling
+#                     restores the prefix
 #   existing_driver   an nydracomm32.dll already in the system folder is neither replaced nor
 #                     removed
 #   maker_after_stand_in
@@ -22,9 +25,15 @@
 #                     each replaces the one before and keeps the stand-in driver; an older one
 #                     is refused; repeating an installation changes nothing; uninstalling
 #                     restores the prefix
+#   upgrade.previous_x64
+#                     (win64 prefix) the x64 package of the releases before nydraX1_64.ocx (64-bit
+#                     hosts through the surrogate), then this one: it replaces it, keeps the
+#                     stand-in driver, and 64-bit clients load the control in process; uninstalling
+#                     restores the prefix
 #   registry.x86, registry.x64
 #                     the registry that the package writes for the control equals what regsvr32
-#                     writes for the same file in another fresh prefix
+#                     writes for the same files in another fresh prefix (x64: nydraX1.ocx by the
+#                     32-bit regsvr32, then nydraX1_64.ocx by the 64-bit one)
 #
 # PATHS is the file of paths that CMake writes (msi_test_paths.sh). A failing case keeps its
 # prefixes and snapshots under $work/<case> and prints the differences.
@@ -55,6 +64,8 @@ use_prefix() {
     fi
     install_dir="$WINEPREFIX/drive_c/$program_files/nydraX1"
     install_dir_windows="C:\\$program_files\\nydraX1"
+    # The x64 package's 64-bit files.
+    install_dir64="$WINEPREFIX/drive_c/Program Files/nydraX1"
     first_run
 }
 
@@ -174,6 +185,22 @@ check_installed_files() {
         test "$(cd "$(all_users_menu)" 2>/dev/null && ls | sort | tr '\n' '/')" = \
              "Demo_KRT1.lnk/Guide d'utilisation.lnk/Référence du contrôle.lnk/nydraScope.lnk/"
     check "nothing in the installing user's own menu" test -z "$(user_menus)"
+    if [ "$arch" = win64 ]; then
+        check "nydraX1_64.ocx installed in the 64-bit program files" same_file "$install_dir64/nydraX1_64.ocx" "$ocx64"
+        check "the driver host installed beside it" same_file "$install_dir64/nydraDriverHost32.exe" "$driver_host"
+        check "the 64-bit program files hold these two files only" \
+            test "$(cd "$install_dir64" && ls | tr '\n' '/')" = "nydraDriverHost32.exe/nydraX1_64.ocx/"
+        check "nydraX1.ocx registered in the 32-bit view" \
+            registered_server /reg:32 "$install_dir_windows\\nydraX1.ocx"
+        check "nydraX1_64.ocx registered in the 64-bit view" \
+            registered_server /reg:64 'C:\Program Files\nydraX1\nydraX1_64.ocx'
+    fi
+}
+
+# registered_server VIEW PATH: the class's in-process server in that registry view is PATH.
+registered_server() {
+    "$wine_native" reg query 'HKCR\CLSID\{80CD4037-EE52-436C-A433-F90EF60C53BB}\InprocServer32' /ve "$1" \
+        </dev/null 2>/dev/null | tr -d '\r' | grep -qiF "REG_SZ    $2"
 }
 
 # The installed nydraScope, started in the installed folder, records EA0 unattended for a second
@@ -199,15 +226,28 @@ run_script() {
         -DEXPECTED="$2" -DNYDRA_SIM="ea0=const:32768" -P "$run_and_match")
 }
 
-# A 64-bit client, the 64-bit cscript, creates the control through the DLL surrogate (a 32-bit
-# dllhost) and reads from it. Its output goes to a file: the surrogate outlives the client, and
-# whoever waited for the end of a pipe that it holds would wait for it.
+# read_from_64bit_client [EXPECTED]: a 64-bit client, the 64-bit cscript, creates the control (in
+# process where nydraX1_64.ocx is registered, through the DLL surrogate before) and reads from it.
+# Its output goes to a file: the surrogate or the driver host may outlive the client, and whoever
+# waited for the end of a pipe that it holds would wait for it.
 read_from_64bit_client() {
     (cd "$WINEPREFIX/drive_c" && "$wine_native" 'C:\windows\system32\cscript.exe' //nologo \
         "$(winepath_of "$here/create_and_read.vbs")" </dev/null >"$case_dir/client64.txt" 2>&1)
     local matched=0
-    cmake -DCOMMAND="cat;$case_dir/client64.txt" -DEXPECTED="$here/create_and_read.expected" -P "$run_and_match" || matched=$?
-    stop_prefix  # ends the surrogate, which holds the ocx and the driver
+    cmake -DCOMMAND="cat;$case_dir/client64.txt" -DEXPECTED="${1:-$here/create_and_read.expected}" \
+        -P "$run_and_match" || matched=$?
+    stop_prefix  # ends the surrogate or the driver host, which hold the ocx and the driver
+    return $matched
+}
+
+# in_process_client EXPECTED: a 64-bit program creates the installed control in process only, from
+# the prefix's own folder: nydraX1_64.ocx is loaded in it, and its reading is as EXPECTED says.
+in_process_client() {
+    (cd "$WINEPREFIX/drive_c" && "$wine_native" "$(winepath_of "$in_process_client")" \
+        </dev/null >"$case_dir/in_process.txt" 2>&1)
+    local matched=0
+    cmake -DCOMMAND="cat;$case_dir/in_process.txt" -DEXPECTED="$1" -P "$run_and_match" || matched=$?
+    stop_prefix  # ends the driver host if it outlived the client
     return $matched
 }
 
@@ -233,7 +273,9 @@ with_driver() {
     check "demo shows the reading" demo_shows '*FixedReading*'
     check "the installed nydraScope records unattended" scope_records
     if [ "$1" = win64 ]; then
-        check "a 64-bit client reads through the DLL surrogate" read_from_64bit_client
+        check "a 64-bit client loads nydraX1_64.ocx in its process and reads" \
+            in_process_client "$here/in_process_client.expected"
+        check "the 64-bit cscript reads" read_from_64bit_client
     fi
     stop_prefix  # no program of the prefix, still ending under load, holds an installed file
     check "uninstall" msiexec /x "$(package_of "$1")"
@@ -250,6 +292,10 @@ without_driver() {
     check "VBScript creates the control, and a reading gets error 53" \
         run_script "$(winepath_of "$here/create_and_read.vbs")" "$here/create_and_read_no_driver.expected"
     check "demo shows error 53" demo_shows '*WithoutTheDriverLibrary*'
+    if [ "$1" = win64 ]; then
+        check "a 64-bit client loads nydraX1_64.ocx in its process, and a reading gets error 53" \
+            in_process_client "$here/in_process_client_no_driver.expected"
+    fi
     stop_prefix  # no program of the prefix, still ending under load, holds an installed file
     check "uninstall" msiexec /x "$(package_of "$1")"
     snapshot after
@@ -339,6 +385,32 @@ upgrade() {
     same_snapshots before after "uninstalling restores the prefix's files and registry"
 }
 
+# The x64 package of the releases before nydraX1_64.ocx, replaced by this one.
+upgrade_previous_x64() {
+    use_prefix win64 prefix
+    snapshot before
+    local driver_installed="$WINEPREFIX/drive_c/windows/syswow64/nydracomm32.dll"
+    check "install the previous x64 package with the stand-in driver" \
+        msiexec /i "$msi_previous" ADDLOCAL=Control,StandInDriver
+    check "a 64-bit client reads through the DLL surrogate" read_from_64bit_client
+    local previous_product
+    previous_product=$(installed_products)
+    check "install this x64 package" msiexec /i "$msi_x64"
+    local product
+    product=$(installed_products)
+    check "it replaced the previous one" test "$(echo "$product" | wc -w)" -eq 1 -a "$product" != "$previous_product"
+    check_installed_files
+    check "the stand-in driver is kept" same_file "$driver_installed" "$driver"
+    check "a 64-bit client loads nydraX1_64.ocx in its process and reads" \
+        in_process_client "$here/in_process_client.expected"
+    check "a 32-bit host reads" \
+        run_script "$install_dir_windows\\samples\\read_channel.vbs" "$expected_dir/read_channel.expected" 0
+    stop_prefix
+    check "uninstall" msiexec /x "$msi_x64"
+    snapshot after
+    same_snapshots before after "uninstalling restores the prefix's files and registry"
+}
+
 registry() {
     local arch=$1 package
     package=$(package_of "$arch")
@@ -352,6 +424,12 @@ registry() {
     mkdir -p "$install_dir"
     cp "$ocx" "$install_dir/"
     check "regsvr32" /usr/lib/wine/wine "C:\\windows\\$system\\regsvr32.exe" /s "$install_dir_windows\\nydraX1.ocx"
+    if [ "$arch" = win64 ]; then
+        mkdir -p "$install_dir64"
+        cp "$ocx64" "$install_dir64/"
+        check "regsvr32 (64-bit)" "$wine_native" 'C:\windows\system32\regsvr32.exe' /s \
+            'C:\Program Files\nydraX1\nydraX1_64.ocx'
+    fi
     snapshot registered_after --classes
     diff "$case_dir/registered_before.txt" "$case_dir/registered_after.txt" | grep '^[<>]' > "$case_dir/registered.txt" || true
     check "regsvr32 wrote entries" test -s "$case_dir/registered.txt"
@@ -370,6 +448,7 @@ case $case_name in
     existing_driver) existing_driver ;;
     maker_after_stand_in) maker_after_stand_in ;;
     upgrade) upgrade ;;
+    upgrade.previous_x64) upgrade_previous_x64 ;;
     registry.x86) registry win32 ;;
     registry.x64) registry win64 ;;
     *) echo "unknown case $case_name"; exit 2 ;;
