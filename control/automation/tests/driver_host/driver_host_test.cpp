@@ -304,8 +304,11 @@ TEST_F(DriverHost, ADriverCallRunsNoneOfTheHostsMessages) {
     ASSERT_TRUE(PostMessageW(window, WM_APP, 0, 0));
     ASSERT_NE(SetTimer(window, 1, 10, nullptr), 0u);
     g_dispatched.in_call = true;
+    const DWORD start = GetTickCount();
     EXPECT_EQ(ReadChannel(control.Get(), 0), 1280);
+    const DWORD took = GetTickCount() - start;
     g_dispatched.in_call = false;
+    EXPECT_GE(took, 140u) << "the call did not last the driver's latency: the test proves nothing";
     EXPECT_EQ(g_dispatched.during_call, 0) << "the host's messages ran during the driver call";
     EXPECT_TRUE(PumpMessagesUntil([] { return g_dispatched.after_call == 2; }, 5000))
         << "the message and the timer come afterwards, from the host's loop";
