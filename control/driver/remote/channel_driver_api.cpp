@@ -48,7 +48,7 @@ void ChannelDriverApi::Shutdown() {
 
 int16_t ChannelDriverApi::Connecter(char* identification) {
     return static_cast<int16_t>(
-        Call(Function::kConnecter, 0, 0, OneText(identification, kIdentificationLength), 0));
+        Call(Function::kConnecter, 0, 0, OneText(identification, kIdentificationLength), kNoInterfaceModel));
 }
 
 int16_t ChannelDriverApi::Deconnecter() {

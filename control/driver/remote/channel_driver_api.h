@@ -19,7 +19,10 @@
 
 namespace nydrax1::remote {
 
+// What a call that could not be answered returns: the library's failed result, and for Connecter
+// the model number of no interface.
 constexpr int32_t kFailedCallResult = -1;
+constexpr int32_t kNoInterfaceModel = 0;
 
 class ChannelDriverApi : public DriverApi {
 public:

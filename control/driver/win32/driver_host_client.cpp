@@ -139,6 +139,8 @@ DriverHostClient::Block DriverHostClient::Open() {
     const InheritedHandles inherited(handed);
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
+    // No standard handles: the driver host writes nothing, and holds none of the host's pipes.
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
     startup.lpAttributeList = inherited.list();
     PROCESS_INFORMATION started{};
     const BOOL created = CreateProcessW(

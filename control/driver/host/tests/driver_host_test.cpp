@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -268,6 +268,13 @@ TEST(MissingLibraryTest, ALibraryThatCannotBeLoadedIs53AndTheNextCallTriesAgain)
 struct Child {
     unique_kernel_handle process;
     DWORD driver_host_id = 0;
+
+    Child() = default;
+    Child(Child&&) = default;
+    // A test that failed before it ended the child leaves no process behind.
+    ~Child() {
+        if (process) TerminateProcess(process.get(), 9);
+    }
 };
 
 Child StartChild(HANDLE job) {
@@ -281,7 +288,6 @@ Child StartChild(HANDLE job) {
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = write;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     std::wstring command = L"\"" + WindowsPath(NYDRA_ORPHAN_CHILD_PROGRAM) + L"\"";
     PROCESS_INFORMATION started{};
     Child child;
