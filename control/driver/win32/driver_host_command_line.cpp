@@ -21,7 +21,9 @@ std::wstring Quoted(const std::wstring& text) {
 
 std::wstring Number(HANDLE handle) { return std::to_wstring(reinterpret_cast<uintptr_t>(handle)); }
 
+// Decimal digits only: no sign nor space, which the conversion would take.
 bool ParseHandle(const wchar_t* text, HANDLE& handle) {
+    if (*text < L'0' || *text > L'9') return false;
     wchar_t* end = nullptr;
     const unsigned long long value = std::wcstoull(text, &end, 10);
     if (end == text || *end != L'\0' || value == 0 || value > UINTPTR_MAX) return false;
