@@ -103,11 +103,15 @@ TEST_F(DriverHost, TwoControlsShareOneThatEndsWithTheLastOfThem) {
 }
 
 // What the child host program runs: a control that has read once, so that its driver host runs,
-// then a message loop until the parent kills the program.
+// says so through the event that its parent handed down (NYDRA_TEST_READY_EVENT), then runs a
+// message loop until the parent kills the program.
 TEST(Child, DISABLED_HoldsADriverHost) {
     ComPtr<IDispatch> control = NewControl();
     ASSERT_NE(control, nullptr);
     ASSERT_EQ(ReadChannel(control.Get(), 0), 1280);
+    wchar_t ready[32] = L"";
+    ASSERT_GT(GetEnvironmentVariableW(L"NYDRA_TEST_READY_EVENT", ready, 32), 0u);
+    ASSERT_TRUE(SetEvent(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(_wcstoui64(ready, nullptr, 10)))));
     PumpMessagesFor(120000);
 }
 
@@ -116,13 +120,24 @@ TEST_F(DriverHost, EndsWhenItsHostProgramIsKilled) {
     GetModuleFileNameW(nullptr, program, MAX_PATH);
     std::wstring command = L"\"" + std::wstring(program) +
                            L"\" --gtest_also_run_disabled_tests --gtest_filter=Child.DISABLED_HoldsADriverHost";
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    const HANDLE ready = CreateEventW(&inherited, TRUE, FALSE, nullptr);
+    ASSERT_NE(ready, nullptr);
+    SetEnvironmentVariableW(L"NYDRA_TEST_READY_EVENT",
+                            std::to_wstring(static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(ready))).c_str());
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION child{};
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &child));
+    const BOOL started =
+        CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
+    SetEnvironmentVariableW(L"NYDRA_TEST_READY_EVENT", nullptr);
+    ASSERT_TRUE(started);
     CloseHandle(child.hThread);
-    const DWORD host = OneDriverHostOf(child.dwProcessId, 30000);
+    // Killed once its control has read through its driver host, not while that host starts.
+    const HANDLE waits[] = {ready, child.hProcess};
+    EXPECT_EQ(WaitForMultipleObjects(2, waits, FALSE, 60000), WAIT_OBJECT_0) << "the child did not read";
+    CloseHandle(ready);
+    const DWORD host = OneDriverHostOf(child.dwProcessId, 10000);
     EXPECT_NE(host, 0u) << "the child's control started its driver host";
     EXPECT_EQ(WaitForSingleObject(child.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the child ended by itself";
     EXPECT_TRUE(TerminateProcess(child.hProcess, 9));
@@ -167,17 +182,16 @@ TEST_F(DriverHost, KilledMidAcquisitionGivesFailedReadingsThenTheControlRecovers
     const DWORD host = OneDriverHostOf(kSelf, 10000);
     ASSERT_NE(host, 0u);
 
-    std::atomic<bool> killed{false};
+    std::atomic<bool> killing{false}, killed{false};
     std::thread killer([&] {
         Sleep(35);
+        killing = true;
         killed = Kill(host);
     });
-    size_t at_kill = 0;
+    size_t at_kill = 0;  // the events before the kill began
     const auto failed_then_recovered = [&] {
-        if (!killed) {
-            at_kill = sink->raws.size();
-            return false;
-        }
+        if (!killing) at_kill = sink->raws.size();
+        if (!killed) return false;
         size_t first_failure = sink->raws.size();
         for (size_t i = at_kill; i < sink->raws.size(); ++i)
             if (sink->raws[i] < 0) {
