@@ -10,9 +10,9 @@
 // only what this call changed is undone (keys it created, values it set or replaced) and the
 // registry's error is returned. Unregistering removes the rows' values and the keys they leave
 // empty, group by group, and only the groups that name this module: a stale copy of the ocx
-// elsewhere leaves the live registration alone. The values that both modules write alike (the
-// ProgID, the class's name in the 64-bit view, the library's key, the interfaces) stay while the
-// other module is registered, so that either can be unregistered first.
+// elsewhere leaves the live registration alone. The values that both modules write (the ProgID,
+// the class's name in the 64-bit view, the library's key, the interfaces) stay while the other
+// module is registered, as its registration wrote them, so that either can be unregistered first.
 #include <windows.h>
 #include <oleauto.h>
 #include <olectl.h>
@@ -203,28 +203,46 @@ HRESULT DeleteIfEmpty(const std::wstring& path, REGSAM view) {
     return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND ? S_OK : HRESULT_FROM_WIN32(status);
 }
 
-// Whether the other module (the ocx of the other bitness) is registered: its class has an
-// in-process server in its own view.
-bool OtherModuleRegistered(const std::vector<ViewAccess>& views) {
-    const registry::View other = registry::ViewOf(registry::OtherThan(kThisModule));
+// The other module's rows (the ocx of the other bitness), with its path as its class's in-process
+// server in its own view names it; none when it is not registered.
+std::vector<registry::Row> OtherModulesRows(const std::vector<ViewAccess>& views) {
+    const registry::Module other = registry::OtherThan(kThisModule);
     for (const ViewAccess& view : views) {
+        if (view.view != registry::ViewOf(other)) continue;
         unique_hkey key;
-        if (view.view == other && Open(registry::InProcessServerKey(), KEY_QUERY_VALUE | view.flag, key) == ERROR_SUCCESS)
-            return true;
+        if (Open(registry::InProcessServerKey(), KEY_QUERY_VALUE | view.flag, key) != ERROR_SUCCESS) continue;
+        const std::wstring path = TextOf(Read(key.get(), L""));
+        if (!path.empty()) return registry::Rows(other, path, registry::FolderOf(path));
     }
-    return false;
+    return {};
 }
 
-// Removes the group's values and the keys they leave empty; the values that the other module
-// writes too stay while it is registered (keep_shared).
+// The other module's row for the value that `row` writes in `view`, if it writes it there.
+const registry::Row* TheirRow(const std::vector<registry::Row>& theirs, const registry::Row& row, registry::View view) {
+    for (const registry::Row& their : theirs) {
+        if (SameText(their.key, row.key) && SameText(their.name, row.name) && their.has_value &&
+            (!registry::Redirected(row.key) || (their.views & view)))
+            return &their;
+    }
+    return nullptr;
+}
+
+// Removes the group's values and the keys they leave empty. The values that the other module
+// writes too stay while it is registered (theirs: its rows, empty when it is not), with its value
+// where the two differ (the library's HELPDIR), as its registration alone would leave them.
 HRESULT RemoveGroup(const std::vector<registry::Row>& rows, registry::Group group,
-                    const std::vector<ViewAccess>& views, bool keep_shared) {
+                    const std::vector<ViewAccess>& views, const std::vector<registry::Row>& theirs) {
     HRESULT result = S_OK;
     for (const ViewAccess& view : views) {
         for (const registry::Row& row : rows) {
             if (row.group != group || !(row.views & view.view) || !row.has_value) continue;
-            if (keep_shared && (row.shared_views & view.view)) continue;
             unique_hkey key;
+            if (!theirs.empty() && (row.shared_views & view.view)) {
+                const registry::Row* their = TheirRow(theirs, row, view.view);
+                if (their && their->value != row.value && Open(row.key, KEY_SET_VALUE | view.flag, key) == ERROR_SUCCESS)
+                    SetText(key.get(), row.name, their->value);
+                continue;
+            }
             if (Open(row.key, KEY_SET_VALUE | view.flag, key) != ERROR_SUCCESS) continue;
             const LSTATUS status = RegDeleteValueW(key.get(), row.name.c_str());
             if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND && SUCCEEDED(result))
@@ -257,9 +275,9 @@ extern "C" HRESULT __stdcall DllUnregisterServer() try {
     const bool class_ours = BelongsToThisModule(rows, registry::Group::kClass, views);
     const bool progid_ours = class_ours && BelongsToThisModule(rows, registry::Group::kProgId, views);
     const bool page_ours = BelongsToThisModule(rows, registry::Group::kPropertyPage, views);
-    const bool keep_shared = OtherModuleRegistered(views);
+    const std::vector<registry::Row> theirs = OtherModulesRows(views);
     const auto remove = [&](bool ours, registry::Group group) {
-        return ours ? RemoveGroup(rows, group, views, keep_shared) : S_OK;
+        return ours ? RemoveGroup(rows, group, views, theirs) : S_OK;
     };
     const HRESULT library = remove(library_ours, registry::Group::kTypeLibrary);
     const HRESULT progid = remove(progid_ours, registry::Group::kProgId);

@@ -480,7 +480,7 @@ INSTANTIATE_TEST_SUITE_P(Ocx, EachOcx, ::testing::ValuesIn(kOcxFiles),
                          [](const ::testing::TestParamInfo<Ocx>& info) { return std::string(info.param.name); });
 
 // The registry without the library's HELPDIR, which both ocx files write (the folder of the one
-// registered last stays while the other is registered).
+// registered last).
 Snapshot WithoutHelpDir(Snapshot snapshot) {
     const std::wstring help = L"|" + Upper(kLibraryKey + L"\\HELPDIR") + L"|";
     for (auto entry = snapshot.trees.begin(); entry != snapshot.trees.end();)
@@ -490,8 +490,8 @@ Snapshot WithoutHelpDir(Snapshot snapshot) {
 
 // Both ocx files in one 64-bit system: registered in either order, either unregistered first, and
 // registered again, each keeps what the other needs. After every step the registry is exactly
-// that of the ocx files then registered (none, one alone, or both), up to the library's HELPDIR,
-// which names either one's folder.
+// that of the ocx files then registered: none, one alone (its HELPDIR too), or both (up to the
+// library's HELPDIR, which names the folder of the one registered last).
 TEST_F(Registration, BothOcxFilesKeepEachOthersRegistrationInEveryOrder) {
     if (kOcxFiles.size() < 2) GTEST_SKIP() << "one ocx in this build";
     const Ocx& ocx64 = kOcxFiles[0];
@@ -513,7 +513,7 @@ TEST_F(Registration, BothOcxFilesKeepEachOthersRegistrationInEveryOrder) {
     bool have_both = false;
     // The registry with both: each in process in its own view, the surrogate's AppID for 64-bit
     // clients that ask for it, the library's two forms and the interfaces in both views.
-    const auto check_both = [&] {
+    const auto check_both = [&](const Ocx& last) {
         EXPECT_EQ(Upper(Value(kClassKey + L"\\InprocServer32", nullptr, view32)), Upper(ocx32.path));
         EXPECT_EQ(Upper(Value(kClassKey + L"\\InprocServer32", nullptr, view64)), Upper(ocx64.path));
         EXPECT_EQ(Value(kClassKey, L"AppID", view64), kClsid);
@@ -524,8 +524,8 @@ TEST_F(Registration, BothOcxFilesKeepEachOthersRegistrationInEveryOrder) {
         EXPECT_EQ(Upper(Value(kPageKey + L"\\InprocServer32", nullptr, view64)), Upper(ocx64.path));
         for (const View& view : {view32, view64})
             EXPECT_EQ(Value(L"Interface\\" + kIid + L"\\TypeLib", nullptr, view), kLibid) << view.name;
-        const std::wstring help = Upper(Value(kLibraryKey + L"\\HELPDIR", nullptr, view64));
-        EXPECT_TRUE(help == Upper(FolderOf(ocx32.path)) || help == Upper(FolderOf(ocx64.path))) << help;
+        EXPECT_EQ(Upper(Value(kLibraryKey + L"\\HELPDIR", nullptr, view64)), Upper(FolderOf(last.path)))
+            << "the folder of the ocx registered last";
     };
 
     struct Step {
@@ -554,7 +554,7 @@ TEST_F(Registration, BothOcxFilesKeepEachOthersRegistrationInEveryOrder) {
             (step.ocx->is_64 ? registered64 : registered32) = step.do_register;
             const Snapshot now = Take();
             if (registered32 && registered64) {
-                check_both();
+                check_both(*step.ocx);
                 if (!have_both) {
                     both = now;
                     have_both = true;
@@ -563,15 +563,7 @@ TEST_F(Registration, BothOcxFilesKeepEachOthersRegistrationInEveryOrder) {
                 continue;
             }
             const Snapshot& expected = registered32 ? only32 : registered64 ? only64 : none;
-            EXPECT_TRUE(WithoutHelpDir(now) == WithoutHelpDir(expected)) << Differences(expected.trees, now.trees);
-            if (registered32 || registered64) {
-                const Ocx& live = registered32 ? ocx32 : ocx64;
-                EXPECT_EQ(Upper(Value(kClassKey + L"\\InprocServer32", nullptr, OwnView(live))), Upper(live.path));
-                const std::wstring help = Upper(Value(kLibraryKey + L"\\HELPDIR", nullptr, OwnView(live)));
-                EXPECT_TRUE(help == Upper(FolderOf(ocx32.path)) || help == Upper(FolderOf(ocx64.path))) << help;
-            } else {
-                EXPECT_TRUE(now == none) << Differences(none.trees, now.trees);
-            }
+            EXPECT_TRUE(now == expected) << Differences(expected.trees, now.trees);
         }
     }
 }
