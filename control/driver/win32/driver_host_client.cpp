@@ -145,7 +145,7 @@ DriverHostClient::Block DriverHostClient::Open() {
     PROCESS_INFORMATION started{};
     const BOOL created = CreateProcessW(
         host_program_.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-        CREATE_SUSPENDED | CREATE_NO_WINDOW | (inherited.list() ? EXTENDED_STARTUPINFO_PRESENT : 0), nullptr,
+        CREATE_NO_WINDOW | (inherited.list() ? EXTENDED_STARTUPINFO_PRESENT : 0), nullptr,
         nullptr, &startup.StartupInfo, &started);
     for (const HANDLE handle : handed) SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
     if (!created) ThrowHostNotFound();
@@ -153,11 +153,12 @@ DriverHostClient::Block DriverHostClient::Open() {
     channel->process_id = started.dwProcessId;
     const unique_kernel_handle thread(started.hThread);
 
-    // In the job before it runs a single instruction; a system that refuses (a job of the host's
-    // that allows no other) still has the driver host watch this process and end with it.
+    // Not started suspended: the driver host watches this process from its first instruction, so
+    // that this process ending at any moment (even before the driver host is in the job) ends it.
+    // The job then ends it wherever it is; a system that refuses the job (a job of the host's that
+    // allows no other) leaves the watch alone.
     channel->job = KillOnCloseJob();
     if (channel->job && !AssignProcessToJobObject(channel->job.get(), channel->process.get())) channel->job.reset();
-    ResumeThread(thread.get());
 
     channel_ = std::move(channel);
     return {static_cast<unsigned char*>(channel_->view.get()), remote::kBlockSize};
