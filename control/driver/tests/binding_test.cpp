@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "automation_error.h"
+#include "error_of.h"
 #include "../driver.h"
 #include "../win32/library_driver_api.h"
 #include "../win32/multimedia_clock.h"
@@ -10,17 +11,6 @@
 
 namespace nydrax1 {
 namespace {
-
-template <typename Statement>
-AutomationError ErrorOf(Statement statement) {
-    try {
-        statement();
-    } catch (const AutomationError& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no error";
-    return AutomationError(0, u"");
-}
 
 class BindingTest : public ::testing::Test {
 protected:

@@ -17,6 +17,7 @@
 #include "automation_error.h"
 #include "com/unique_handle.h"
 #include "driver/driver.h"
+#include "driver/tests/error_of.h"
 #include "driver/win32/driver_host_client.h"
 #include "driver/win32/system_code_page.h"
 #include "test_paths.h"
@@ -26,17 +27,6 @@ namespace {
 
 using com::unique_kernel_handle;
 using namespace nydrax1::testing;
-
-template <typename Statement>
-AutomationError ErrorOf(Statement statement) {
-    try {
-        statement();
-    } catch (const AutomationError& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no error";
-    return AutomationError(0, u"");
-}
 
 unique_kernel_handle OpenDriverHost(DWORD id) {
     return unique_kernel_handle(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, id));
