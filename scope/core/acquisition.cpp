@@ -1,5 +1,6 @@
 #include "acquisition.h"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 #include <utility>
@@ -39,11 +40,13 @@ Acquisition::Outcome Acquisition::Add(int32_t raw, float value, int32_t tps) {
         return Outcome::kOutOfMemory;
     }
     unsaved_ = true;
-    if (interval_ms_ > 0 && tps > run_last_tps_) {
-        const int64_t periods = (int64_t{tps} - run_last_tps_ + interval_ms_ / 2) / interval_ms_;
-        if (periods > 1) run_skipped_ += periods - 1;
-    }
     ++run_points_;
+    if (interval_ms_ > 0 && tps > 0) {
+        // The schedule's periods since the start against the measurements made, so that a tick
+        // late by half a period or more, followed by one on time, counts no period skipped.
+        const int64_t periods = (int64_t{tps} + interval_ms_ / 2) / interval_ms_;
+        run_skipped_ = std::max<int64_t>(0, periods - run_points_);
+    }
     run_last_tps_ = tps;
     last_raw_ = raw;
     last_value_ = value;

@@ -34,9 +34,9 @@ public:
     // The schedule's periods per second (the measurements and the periods skipped): 50 at 20 ms
     // even when a stall skipped some. 0 before two measurements.
     double rate() const;
-    // Periods of the schedule that came without a measurement: a late tick
-    // skips the periods it missed, and each step of the control's time, rounded to whole
-    // intervals, is one measurement plus the periods skipped there.
+    // Periods of the schedule that came without a measurement: a late tick skips the periods it
+    // missed; the control's time rounded to whole intervals counts the schedule's periods since
+    // the start, the measurements and the periods skipped.
     int64_t skipped() const { return run_skipped_; }
     int32_t last_raw() const { return last_raw_; }
     float last_value() const { return last_value_; }

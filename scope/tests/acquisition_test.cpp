@@ -105,8 +105,8 @@ TEST(Acquisition, StartingAfterARestoredRecordBeginsANewOne) {
     EXPECT_EQ(acquisition.Add(8, 8, 1000), Acquisition::Outcome::kFinished);  // its own duration
 }
 
-// Each step of the control's time, rounded to whole intervals, is one measurement plus the
-// periods skipped there; the rate counts the schedule's periods.
+// The control's time, rounded to whole intervals, counts the schedule's periods since the start:
+// the measurements plus the periods skipped; the rate counts the schedule's periods.
 TEST(Acquisition, CountsThePeriodsThatLateTicksSkipped) {
     const struct {
         int interval_ms;
@@ -117,6 +117,7 @@ TEST(Acquisition, CountsThePeriodsThatLateTicksSkipped) {
         {20, {20, 40, 60, 80, 100}, 0, 50.0},
         {20, {20, 40, 100, 120}, 2, 50.0},            // a stall of 60 ms: 60 and 80 skipped
         {20, {29, 40, 61, 80, 100}, 0, 50.0},         // late but none missed: rounded steps of 1
+        {20, {20, 50, 60, 80}, 0, 50.0},              // late by half a period, then on time: none missed
         {20, {20, 20, 40}, 0, 75.0},                  // two ticks in one millisecond: none skipped
         {20, {100, 120}, 4, 50.0},                    // the first step counts from the start
         {10, {31, 62, 94}, 6, 1000.0 * 9 / 94},       // every tick takes three periods
