@@ -175,8 +175,9 @@ Recording Record(const std::wstring& name, const wchar_t* seconds, const wchar_t
 }
 
 // What the rows say of the schedule at `interval_ms`: this machine stalls a process for 50 to
-// 100 ms now and then, and a late tick skips the periods it missed. Each step of time, rounded
-// to whole intervals, is one tick plus the periods skipped there (the first step counts from 0).
+// 100 ms now and then, and a late tick skips the periods it missed. The last row's time, rounded
+// to whole intervals, counts the schedule's periods since the start: the ticks plus the periods
+// skipped.
 struct Schedule {
     long periods = 0;         // the rows plus the periods skipped
     long skipped = 0;
@@ -191,11 +192,11 @@ Schedule ScheduleOf(const std::vector<Row>& rows, long interval_ms) {
     for (const Row& row : rows) {
         const long step = row.time_ms - previous;
         if (step < 0) schedule.times_rise = false;
-        const long whole = std::lround(double(step) / interval_ms);
-        if (whole > 1) schedule.skipped += whole - 1;
         if (&row != &rows.front()) steps.push_back(step);
         previous = row.time_ms;
     }
+    const long since_start = (previous + interval_ms / 2) / interval_ms;
+    schedule.skipped = std::max(0L, since_start - static_cast<long>(rows.size()));
     schedule.periods = static_cast<long>(rows.size()) + schedule.skipped;
     if (!steps.empty()) {
         std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
