@@ -75,6 +75,7 @@ bool MeasurementClock::TakeTick(TickTarget& target, uint32_t generation) {
 
 void MeasurementClock::RunPass() {
     std::optional<Microseconds> earliest;
+    Microseconds earliest_period = 0;
     {
         std::lock_guard<std::mutex> guard(mutex_);
         if (quitting_) return;
@@ -92,20 +93,24 @@ void MeasurementClock::RunPass() {
                 }
                 schedule.next_due += passed * schedule.period;
             }
-            earliest = earliest ? std::min(*earliest, schedule.next_due) : schedule.next_due;
+            if (!earliest || schedule.next_due < *earliest) {
+                earliest = schedule.next_due;
+                earliest_period = schedule.period;
+            }
         }
     }
-    system_.WaitUntil(earliest);
+    system_.WaitUntil(earliest, earliest_period);
 }
 
 void MeasurementClock::ThreadMain() {
     for (;;) {
         {
             std::lock_guard<std::mutex> guard(mutex_);
-            if (quitting_) return;
+            if (quitting_) break;
         }
         RunPass();
     }
+    system_.EndWaits();
 }
 
 uint64_t MeasurementClock::SkippedPeriods(TickTarget& target) {

@@ -25,8 +25,11 @@ public:
     // A monotonic time.
     virtual Microseconds Now() = 0;
     // Returns at `due` (as early as the system can), at once when it has passed, or earlier when
-    // Wake is called; with no due time, only on Wake.
-    virtual void WaitUntil(std::optional<Microseconds> due) = 0;
+    // Wake is called; with no due time, only on Wake. `period` is that of the schedule whose due
+    // time this is: the next due time is likely to be one period later.
+    virtual void WaitUntil(std::optional<Microseconds> due, Microseconds period) = 0;
+    // The clock thread ends: a timer kept running between waits is stopped.
+    virtual void EndWaits() = 0;
     // Ends the current or the next wait. Called from any thread.
     virtual void Wake() = 0;
     // Asks the system for its finest timer resolution (true) while at least one control

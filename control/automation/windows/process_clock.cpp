@@ -10,6 +10,7 @@
 #include "com_support.h"
 #include "error_info.h"
 #include "driver/win32/multimedia_clock.h"
+#include "timer_arming.h"
 
 namespace nydrax1::process_clock {
 namespace {
@@ -57,24 +58,28 @@ public:
 
     timing::Microseconds Now() override { return MonotonicMicroseconds(); }
 
-    void WaitUntil(std::optional<timing::Microseconds> due) override {
+    // The timer is left running with the period of the schedule it was set for, so that it is
+    // set again only when the schedule changes or an expiry strays from its due time.
+    void WaitUntil(std::optional<timing::Microseconds> due, timing::Microseconds period) override {
         if (!due) {
+            StopTimer();
             WaitForSingleObject(wake_.get(), INFINITE);
             return;
         }
-        const timing::Microseconds remaining = *due - Now();
-        if (remaining <= 0) return;
-        LARGE_INTEGER relative;
-        relative.QuadPart = -remaining * 10;  // in 100 ns, negative: relative to now
-        if (!SetWaitableTimer(timer_.get(), &relative, 0, nullptr, nullptr, FALSE)) {
+        const timing::Microseconds now = Now();
+        if (*due <= now) return;
+        if (arming_.MustArm(*due, period) && !SetTimer(arming_.Arm(*due, period) - now, period)) {
+            arming_.Disarmed();
             // Without a timer the thread still ends its wait on time, at the scheduler's
             // resolution.
-            WaitForSingleObject(wake_.get(), static_cast<DWORD>((remaining + 999) / 1000));
+            WaitForSingleObject(wake_.get(), static_cast<DWORD>((*due - now + 999) / 1000));
             return;
         }
         const HANDLE handles[] = {wake_.get(), timer_.get()};
-        WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+        if (WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) arming_.Expired(Now());
     }
+
+    void EndWaits() override { StopTimer(); }
 
     void Wake() override { SetEvent(wake_.get()); }
 
@@ -89,6 +94,18 @@ public:
     }
 
 private:
+    // Setting the timer also clears an expiry that nobody waited for.
+    bool SetTimer(timing::Microseconds first, timing::Microseconds period) {
+        LARGE_INTEGER relative;
+        relative.QuadPart = -first * 10;  // in 100 ns, negative: relative to now
+        return SetWaitableTimer(timer_.get(), &relative, static_cast<LONG>(period / 1000), nullptr, nullptr, FALSE);
+    }
+    void StopTimer() {
+        if (arming_.armed()) CancelWaitableTimer(timer_.get());
+        arming_.Disarmed();
+    }
+
+    timing::TimerArming arming_;  // the clock thread's only
     com::unique_kernel_handle timer_;
     com::unique_kernel_handle wake_{CreateEventW(nullptr, FALSE, FALSE, nullptr)};  // auto-reset
     TimerResolutionThrottling throttling_;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
@@ -25,15 +26,18 @@ public:
     std::function<void(Microseconds wake)> threads;  // the controls' threads, during a wait
     std::vector<bool> resolution_requests;
     int wakes = 0;
+    std::vector<std::pair<Microseconds, Microseconds>> waits;  // due time and period
 
     Microseconds Now() override { return now; }
-    void WaitUntil(std::optional<Microseconds> due) override {
+    void WaitUntil(std::optional<Microseconds> due, Microseconds period) override {
         ASSERT_TRUE(due.has_value()) << "the clock waits without end while controls measure";
+        waits.emplace_back(*due, period);
         const Microseconds wake = std::max(now, (*due + quantum - 1) / quantum * quantum);
         if (threads) threads(wake);
         now = std::max(now, wake);
     }
     void Wake() override { ++wakes; }
+    void EndWaits() override {}
     void RequestFineResolution(bool fine) override { resolution_requests.push_back(fine); }
 };
 
@@ -180,6 +184,11 @@ TEST_F(MeasurementClockTest, TwoControlsKeepTheirOwnPeriods) {
     ASSERT_EQ(other.ticks.size(), 40u);
     for (size_t k = 0; k < control.ticks.size(); ++k) EXPECT_EQ(control.ticks[k] - start, Microseconds(k + 1) * 10'000);
     for (size_t k = 0; k < other.ticks.size(); ++k) EXPECT_EQ(other.ticks[k] - start, Microseconds(k + 1) * 25'000);
+    // Each wait names the period of the schedule it waits for.
+    for (const auto& [due, period] : system.waits) {
+        ASSERT_TRUE(period == 10'000 || period == 25'000) << period;
+        EXPECT_EQ((due - start) % period, 0) << due - start << " is not a due time every " << period;
+    }
     clock.Stop(control);
     RunFor(100'000);
     EXPECT_EQ(control.ticks.size(), 100u);
@@ -216,7 +225,7 @@ TEST_F(MeasurementClockTest, OnA15msSystemTickThePeriodStaysRightOnAverage) {
     system.quantum = kWindowsTick;
     // A timer re-armed from each tick gets two system ticks a period.
     const Microseconds before = system.now;
-    for (int i = 0; i < 1000; ++i) system.WaitUntil(system.now + 20'000);
+    for (int i = 0; i < 1000; ++i) system.WaitUntil(system.now + 20'000, 20'000);
     EXPECT_EQ((system.now - before) / 1000, 31'250);
 
     clock.Start(control, 20);
@@ -255,7 +264,7 @@ public:
         return std::chrono::duration_cast<std::chrono::microseconds>(
                    std::chrono::steady_clock::now().time_since_epoch()).count();
     }
-    void WaitUntil(std::optional<Microseconds> due) override {
+    void WaitUntil(std::optional<Microseconds> due, Microseconds) override {
         std::unique_lock<std::mutex> lock(mutex_);
         const auto woken = [&] { return std::exchange(woken_, false); };
         if (due)
@@ -268,7 +277,9 @@ public:
         woken_ = true;
         condition_.notify_all();
     }
+    void EndWaits() override { ++ends; }
     void RequestFineResolution(bool) override {}
+    std::atomic<int> ends{0};
 
 private:
     std::mutex mutex_;
@@ -304,6 +315,7 @@ TEST(MeasurementClockThread, TicksOnItsOwnThreadUntilTheLastControlStops) {
             taken += clock.TakeTick(target, generation);
         }
         clock.Stop(target);
+        EXPECT_EQ(system.ends, round + 1) << "the thread ended without stopping its waits";
         std::lock_guard<std::mutex> lock(target.mutex);
         target.queue.clear();
     }
