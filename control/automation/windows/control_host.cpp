@@ -8,12 +8,26 @@
 #include "process_clock.h"
 
 namespace nydrax1 {
+namespace {
+
+// NYDRA_CLOCK=window_timer: the measurement ticks on a window timer, as it did before the process
+// clock, so that a benchmark can compare the two in one run. Read at each start, so that one
+// process can take turns.
+bool WindowTimerAsked() {
+    wchar_t value[16] = {};
+    const DWORD length = GetEnvironmentVariableW(L"NYDRA_CLOCK", value, ARRAYSIZE(value));
+    return length < ARRAYSIZE(value) && lstrcmpiW(value, L"window_timer") == 0;
+}
+
+}  // namespace
 
 // Once the clock stopped this control's ticks, nothing is posted to the window it destroys; a
 // tick already in the window's queue goes with it.
 Win32ControlHost::~Win32ControlHost() {
-    if (timer1_interval_ != 0) process_clock::Instance().Stop(*this);
-    if (timer_window_) KillTimer(timer_window_.get(), static_cast<UINT_PTR>(HostTimer::kTimer2));
+    if (timer1_on_clock_) process_clock::Instance().Stop(*this);
+    if (!timer_window_) return;
+    KillTimer(timer_window_.get(), static_cast<UINT_PTR>(HostTimer::kTimer1));
+    KillTimer(timer_window_.get(), static_cast<UINT_PTR>(HostTimer::kTimer2));
 }
 
 void Win32ControlHost::ShowLabel() {
@@ -47,10 +61,18 @@ void Win32ControlHost::SetLabelBounds(int32_t left, int32_t top, int32_t width, 
 // Every interval, the same one included, starts the schedule again from now.
 void Win32ControlHost::SetTimer1Interval(int32_t milliseconds) {
     if (milliseconds < 0) ThrowInvalidPropertyValue();
-    if (milliseconds == 0) {
-        if (timer1_interval_ != 0) process_clock::Instance().Stop(*this);
-    } else {
+    const bool window_timer = milliseconds != 0 && WindowTimerAsked();
+    if (!window_timer && timer_window_) KillTimer(timer_window_.get(), static_cast<UINT_PTR>(HostTimer::kTimer1));
+    if ((window_timer || milliseconds == 0) && timer1_on_clock_) {
+        process_clock::Instance().Stop(*this);
+        timer1_on_clock_ = false;
+    }
+    if (window_timer) {
+        if (!SetTimer(TimerWindow(), static_cast<UINT_PTR>(HostTimer::kTimer1), milliseconds, nullptr))
+            com::ThrowLastError();
+    } else if (milliseconds != 0) {
         TimerWindow();
+        timer1_on_clock_ = true;  // before the start, which may fail once the clock knows the control
         process_clock::Instance().Start(*this, static_cast<uint32_t>(milliseconds));
     }
     timer1_interval_ = milliseconds;
@@ -136,7 +158,8 @@ HWND Win32ControlHost::TimerWindow() {
 }
 
 void Win32ControlHost::OnTimer(UINT_PTR id) {
-    if (id == static_cast<UINT_PTR>(HostTimer::kTimer2)) events_.TimerTicked(HostTimer::kTimer2);
+    if (id == static_cast<UINT_PTR>(HostTimer::kTimer1) || id == static_cast<UINT_PTR>(HostTimer::kTimer2))
+        events_.TimerTicked(static_cast<HostTimer>(id));
 }
 
 // On the clock's thread, with its lock held.

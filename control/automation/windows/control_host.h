@@ -2,7 +2,8 @@
 // kept here and shown in the control's own window while it is active in place on a form; the two
 // timers tick through a hidden message-only window, so that they run on the thread's message loop
 // whether or not the control is on a form: Timer1 is the process's measurement clock, which keeps
-// the period, and Timer2 a window timer; the background colour is
+// the period (a window timer only when NYDRA_CLOCK asks for one, to compare the two), and Timer2 a
+// window timer; the background colour is
 // validated by the platform. What concerns COM (notifications, the event, what a tick runs, the
 // container's site) goes to the control object through HostEvents.
 #pragma once
@@ -115,6 +116,7 @@ private:
     HostEvents& events_;
     LabelState label_;
     int32_t timer1_interval_ = 0;
+    bool timer1_on_clock_ = false;  // or on a window timer, when NYDRA_CLOCK asked for one
     bool timer2_enabled_ = false;
     int32_t width_ = kDefaultWidth;
     int32_t height_ = kDefaultHeight;

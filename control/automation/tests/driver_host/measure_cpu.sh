@@ -10,7 +10,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../.." && pwd)
 seconds=${1:-30}
 interval=${2:-10}
-program="$root/build/win64/control/automation/tests/driver_host/cpu_form_host.exe"
+program="$root/build/win64/control/automation/tests/form_host/cpu_form_host.exe"
 [ -f "$program" ] || { echo "measure_cpu: build the 64-bit build first ($program)" >&2; exit 1; }
 export WINEPREFIX="$root/build/wineprefix64" WINEARCH=win64 WINEDEBUG=-all
 export NYDRA_SIM="${NYDRA_SIM:-model=1;ea0=const:1280}"
