@@ -31,11 +31,16 @@ holder=$!
 trap 'kill "$holder" 2>/dev/null || true' EXIT
 sleep 3
 
-# compare SECONDS INTERVAL [--windowless]: one run's figures, indented.
+# compare SECONDS INTERVAL [--windowless]: one run's figures, indented. The program fails when
+# either source gave no event.
 compare() {
-    local output
-    output=$(NYDRA_CLOCK= "$root/tools/wine-run" "$prefix" "$program" --compare "$@" 2>&1) || true
-    echo "$output" | grep -q '^cpu ratio' || { echo "$output" >&2; echo "measure_clock: no figures" >&2; exit 1; }
+    local output status=0
+    output=$(NYDRA_CLOCK= "$root/tools/wine-run" "$prefix" "$program" --compare "$@" 2>&1) || status=$?
+    if [ "$status" -ne 0 ] || ! echo "$output" | grep -q '^cpu ratio'; then
+        echo "$output" >&2
+        echo "measure_clock: no figures (exit $status)" >&2
+        exit 1
+    fi
     echo "$output" | tr -d '\r' | grep -v '^measuring' | sed 's/^/  /'
 }
 
