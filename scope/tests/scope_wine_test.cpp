@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <cwctype>
 #include <sstream>
 #include <string>
@@ -663,9 +664,17 @@ TEST(ScopeWindow, RecordsFromTheButtonsAndDrawsTheCurve) {
     const long skipped = std::wcstol(rate.c_str() + skipped_at + 17, nullptr, 10);
     std::printf("%ld points, %ld periods skipped: %s\n", PointsShown(window), skipped, Narrow(rate).c_str());
     EXPECT_NEAR(PointsShown(window) + skipped, 150, 2);
-    // The rate counts the schedule's periods: 50 a second at 20 ms.
-    const std::wstring schedule_rate = L"Cadence : 50" + Wide(LocaleText(LOCALE_SDECIMAL)) + L"0 /s";
-    EXPECT_EQ(rate.substr(0, schedule_rate.size()), schedule_rate) << Narrow(rate);
+    // The rate counts the schedule's periods, 50 a second at 20 ms, over the last point's time:
+    // that point, late or early by less than half a period, moves it by 0.2 at most.
+    const std::wstring rate_prefix = L"Cadence : ";
+    ASSERT_EQ(rate.substr(0, rate_prefix.size()), rate_prefix) << Narrow(rate);
+    std::wstring rate_number = rate.substr(rate_prefix.size(), rate.find(L" /s") - rate_prefix.size());
+    const std::wstring decimal = Wide(LocaleText(LOCALE_SDECIMAL));
+    const size_t decimal_at = rate_number.find(decimal);  // the user's decimal symbol, one decimal
+    ASSERT_NE(decimal_at, std::wstring::npos) << Narrow(rate);
+    EXPECT_EQ(rate_number.size(), decimal_at + decimal.size() + 1) << Narrow(rate);
+    rate_number.replace(decimal_at, decimal.size(), L".");
+    EXPECT_NEAR(std::wcstod(rate_number.c_str(), nullptr), 50.0, 0.25) << Narrow(rate);
     EXPECT_NE(TextOf(GetDlgItem(window, scope::kStatusText)).find(L"termin"), std::wstring::npos)
         << Narrow(TextOf(GetDlgItem(window, scope::kStatusText)));
 
