@@ -644,6 +644,19 @@ long PointsShown(HWND window) {
     return colon == std::wstring::npos ? -1 : std::wcstol(text.c_str() + colon + 1, nullptr, 10);
 }
 
+// "Cadence : 50,0 /s (...)": the number, written with the user's decimal symbol and one decimal;
+// NaN when it is not.
+double RateShown(HWND window) {
+    const std::wstring text = TextOf(GetDlgItem(window, scope::kRateText));
+    const std::wstring prefix = L"Cadence : ", decimal = Wide(LocaleText(LOCALE_SDECIMAL));
+    const size_t end = text.find(L" /s");
+    if (text.compare(0, prefix.size(), prefix) != 0 || end == std::wstring::npos) return std::nan("");
+    std::wstring number = text.substr(prefix.size(), end - prefix.size());
+    const size_t decimal_at = number.find(decimal);
+    if (decimal_at == std::wstring::npos || number.size() != decimal_at + decimal.size() + 1) return std::nan("");
+    return std::wcstod(number.replace(decimal_at, decimal.size(), L".").c_str(), nullptr);
+}
+
 TEST(ScopeWindow, RecordsFromTheButtonsAndDrawsTheCurve) {
     ProgramProcess scope(g_scope, L"", {{{L"NYDRA_SIM", L"model=3;ea0=triangle:1000"}}});
     ASSERT_TRUE(scope.started());
@@ -666,15 +679,7 @@ TEST(ScopeWindow, RecordsFromTheButtonsAndDrawsTheCurve) {
     EXPECT_NEAR(PointsShown(window) + skipped, 150, 2);
     // The rate counts the schedule's periods, 50 a second at 20 ms, over the last point's time:
     // that point, late or early by less than half a period, moves it by 0.2 at most.
-    const std::wstring rate_prefix = L"Cadence : ";
-    ASSERT_EQ(rate.substr(0, rate_prefix.size()), rate_prefix) << Narrow(rate);
-    std::wstring rate_number = rate.substr(rate_prefix.size(), rate.find(L" /s") - rate_prefix.size());
-    const std::wstring decimal = Wide(LocaleText(LOCALE_SDECIMAL));
-    const size_t decimal_at = rate_number.find(decimal);  // the user's decimal symbol, one decimal
-    ASSERT_NE(decimal_at, std::wstring::npos) << Narrow(rate);
-    EXPECT_EQ(rate_number.size(), decimal_at + decimal.size() + 1) << Narrow(rate);
-    rate_number.replace(decimal_at, decimal.size(), L".");
-    EXPECT_NEAR(std::wcstod(rate_number.c_str(), nullptr), 50.0, 0.25) << Narrow(rate);
+    EXPECT_NEAR(RateShown(window), 50.0, 0.25) << Narrow(rate);
     EXPECT_NE(TextOf(GetDlgItem(window, scope::kStatusText)).find(L"termin"), std::wstring::npos)
         << Narrow(TextOf(GetDlgItem(window, scope::kStatusText)));
 
